@@ -41,14 +41,26 @@ double TRandGen::GetProbability(Integer Idx) const noexcept {
 
 namespace {
 
-// The point Units bins of Res above Low on the way to High: Low + Units·(High - Low)/Res, or,
-// where the borders' difference overflows, (1 - t)·Low + t·High with t = Units/Res, so that
-// points between representable borders are representable.
+// The point Units bins of Res above Low on the way to High: Low + Units·(High - Low)/Res as it
+// stands where that is finite. Where the width overflows, or its multiple does, the fraction
+// t = Units/Res is taken first: Low + t·(High - Low), or (1 - t)·Low + t·High where the width
+// itself overflows, so that points between representable borders are representable.
 double BorderPoint(double Low, double High, double Units, Integer Res) noexcept {
   const double d = High - Low;
-  if (std::isfinite(d) || !std::isfinite(Low) || !std::isfinite(High)) return Low + Units * d / Res;
+  if (!std::isfinite(Low) || !std::isfinite(High)) return Low + Units * d / Res;
+  const double m = Units * d;
+  if (std::isfinite(m)) return Low + m / Res;
   const double t = Units / Res;
+  if (std::isfinite(d)) return Low + t * d;
   return (1.0 - t) * Low + t * High;
+}
+
+// Fraction (Lambda - Low)/(High - Low), halving the values first where a difference overflows.
+double BorderFraction(double Low, double High, double Lambda) noexcept {
+  const double n = Lambda - Low;
+  const double d = High - Low;
+  if (std::isfinite(n) && std::isfinite(d)) return n / d;
+  return (0.5 * Lambda - 0.5 * Low) / (0.5 * High - 0.5 * Low);
 }
 
 }  // namespace
@@ -70,9 +82,14 @@ Integer TRandGen::IndexOfLambda(double Lambda) const noexcept {
   if (Lambda >= FHighBorder) return FResolution + 1;
   // Low <= Lambda < High here, so the quotient lies in [0, Resolution] unless the borders
   // are infinite; the clamp keeps the conversion defined in every case.
-  const double t = std::floor((Lambda - FLowBorder) * FResolution / (FHighBorder - FLowBorder));
-  if (std::isnan(t)) return 1;
-  return static_cast<Integer>(std::clamp(t, 0.0, static_cast<double>(FResolution))) + 1;
+  const double n = (Lambda - FLowBorder) * FResolution;
+  const double d = FHighBorder - FLowBorder;
+  double t = std::isfinite(n) && std::isfinite(d)
+                 ? std::floor(n / d)
+                 : std::floor(BorderFraction(FLowBorder, FHighBorder, Lambda) * FResolution);
+  if (std::isnan(t)) t = 0.0;  // infinite borders
+  // Below High lies the last bin at most, also where the quotient rounds up to Resolution.
+  return static_cast<Integer>(std::clamp(t, 0.0, FResolution - 1.0)) + 1;
 }
 
 double TRandGen::GetRandNum() {
@@ -87,7 +104,12 @@ double TRandGen::GetRandNum() {
     const double c = ia == last ? va * (1.0 - b) : va + b * (FDistVec[ia + 1] - va);
     if (c >= 1.0 || c > nuv::Random()) break;
   }
-  return BorderPoint(FLowBorder, FHighBorder, a + b, FResolution);
+  // Rounding near High can reach it (borders 1e15 and 1e15 + 1 have a grid of 1/8): draws are
+  // kept in [Low, High).
+  const double x = BorderPoint(FLowBorder, FHighBorder, a + b, FResolution);
+  if (!(FHighBorder > FLowBorder)) return x;
+  if (x >= FHighBorder) return std::max(FLowBorder, std::nextafter(FHighBorder, FLowBorder));
+  return std::max(x, FLowBorder);
 }
 
 void TRandGen::Normalize() noexcept {

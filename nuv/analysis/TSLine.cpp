@@ -1,5 +1,6 @@
 #include "nuv/analysis/TSLine.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -140,7 +141,24 @@ void TSLine::LineFromSlopeIcpt(double k, double d) noexcept {
 }
 
 double TSLine::Distance(double px, double py) const noexcept {
-  return (FParA * px + FParB * py + FParC) / NormOf(FParA, FParB);
+  const double big =
+      std::fmax(std::fmax(std::fabs(FParA), std::fabs(FParB)),
+                std::fmax(std::fmax(std::fabs(px), std::fabs(py)), std::fabs(FParC)));
+  if (detail::SafeScaleExponent(big) == 0)
+    return (FParA * px + FParB * py + FParC) / NormOf(FParA, FParB);
+  // Far from 1 the products over- or underflow: (A, B) is brought into [0.5, 1) by 2^-ea, the
+  // point and C·2^-ea by a second power 2^-ep, and the distance scaled back by 2^ep.
+  const int ea = detail::SafeScaleExponent(std::fmax(std::fabs(FParA), std::fabs(FParB)), 0);
+  const double fa = detail::ScaleFactor(ea);
+  const double a = FParA * fa, b = FParB * fa;
+  int ec = 0;
+  if (FParC != 0.0 && std::isfinite(FParC)) ec = std::ilogb(FParC) + 1 - ea;
+  const double bp = std::fmax(std::fabs(px), std::fabs(py));
+  const int ep = std::clamp(std::max(bp > 0.0 && std::isfinite(bp) ? std::ilogb(bp) + 1 : ec, ec),
+                            -1021, 1023);
+  const double c = std::ldexp(FParC, -ea - ep);
+  const double fp = std::ldexp(1.0, -ep);
+  return detail::ScaleUp((a * (px * fp) + b * (py * fp) + c) / NormOf(a, b), ep);
 }
 
 void TSLine::NormalLine(double px, double py, const TSLine* OtherLine) noexcept {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "nuv/base/constants.hpp"
+#include "nuv/base/scaling.hpp"
 #include "nuv/scalar/math1_geometry.hpp"
 
 namespace nuv {
@@ -100,6 +101,19 @@ double SphereGreatCircleDist(double Radius, double Lat1, double Long1, double La
 
 bool PointIsInsidePolygon(double x, double y, const TPDblArray& Polygon) {
   if (Polygon.empty()) return false;
+  // Coordinates far from 1 (tiny products underflow to a false "on the edge", huge differences
+  // overflow) are first scaled by the power of two that brings the largest near 1; exact, so the
+  // answer is the one of the same polygon in a handier unit.
+  double big = std::fmax(std::fabs(x), std::fabs(y));
+  for (const auto& p : Polygon) big = std::fmax(big, std::fmax(std::fabs(p.x), std::fabs(p.y)));
+  const int e = detail::SafeScaleExponent(big);
+  if (e != 0) {
+    const double f = detail::ScaleFactor(e);
+    TPDblArray scaled(Polygon.size());
+    for (std::size_t i = 0; i < Polygon.size(); ++i)
+      scaled[i] = {Polygon[i].x * f, Polygon[i].y * f};
+    return PointIsInsidePolygon(x * f, y * f, scaled);
+  }
   const TPointDouble q{x, y};
   const std::size_t h = Polygon.size() - 1;
   Integer t = -PolygonCrossing(q, Polygon[h], Polygon[0]);

@@ -4,8 +4,13 @@
 // quantile of Student's t taken from its tail.
 
 #include <cstdint>
+#include <functional>
 
 namespace nuv::detail {
+
+/// ∫ from u to v of f by 64-point Gauss-Legendre quadrature on at most 8 panels of width at
+/// most Width: to rounding for a smooth bell that spans three panels per standard deviation.
+double PanelIntegral(double u, double v, double Width, const std::function<double(double)>& f);
 
 /// P(a, x) and Q(a, x) = 1 - P(a, x). Whichever of the two the method forms directly is
 /// exact to its accuracy; the other is 1 minus it. P is bit-identical to IncompleteGamma.

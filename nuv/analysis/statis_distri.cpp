@@ -24,11 +24,29 @@ constexpr int kMaxNormalBisections = 200;
 constexpr int kMaxTBracketDoublings = 1100;
 constexpr int kMaxTBisections = 2200;
 
+// Degrees of freedom from which the t tail is integrated from its density: the incomplete beta
+// function at x = ν/(ν + t²) magnifies the rounding of x about ν times (its tail goes like
+// x^(ν/2)), which costs digits beyond about a thousand degrees of freedom.
+constexpr double kTQuadratureFrom = 1000.0;
+
+// Upper tail P(T > t) of Student's t for t >= 0 at many degrees of freedom, from the density in
+// its saddle-point form, which depends on t only through log1p(t²/ν): ∫ from 0 to t taken from
+// 1/2 below t = 1, else ∫ from t outwards over the span in which the density falls by e^-42 (it
+// falls at least as fast as at its slope r at t, or like a Gaussian of unit width).
+double TUpperTailByDensity(double t, double nu) {
+  const auto f = [nu](double s) { return tDistriDensity(s, nu); };
+  if (t < 1.0) return 0.5 - detail::PanelIntegral(0.0, t, 1.0, f);
+  const double r = (nu + 1.0) * t / (nu + t * t);
+  const double span = std::min(42.0 / r, 9.2);
+  return detail::PanelIntegral(t, t + span, span / 8.0, f);
+}
+
 // Upper tail P(T > t) of Student's t for t >= 0: 1/2·I_{ν/(ν+t²)}(ν/2, 1/2), with the
 // complement t²/(ν+t²) formed directly so small t keep their digits.
 double TUpperTail(double t, double nu) {
   const double t2 = t * t;
   if (std::isinf(t2)) return 0.0;
+  if (nu >= kTQuadratureFrom) return TUpperTailByDensity(t, nu);
   const double den = nu + t2;
   return 0.5 * detail::IncompleteBetaXY(nu / den, t2 / den, 0.5 * nu, 0.5);
 }
@@ -88,6 +106,19 @@ double nDistriIntegral(double x) {
 
 double nDistriQuantile(double p) {
   if (!(p > 0.0 && p < 1.0)) return 0.0;
+  if (p > 0.25 && p < 0.75) {
+    // Near the middle the quantile is small and a tolerance on Φ would swamp it: Newton's method
+    // on Φ(z) - 1/2 = erf(z/√2)/2 = p - 1/2 (exact here), which keeps full relative accuracy.
+    // From z = (p - 1/2)·√(2π) the steps approach the root monotonically (erf is concave there).
+    const double d = p - 0.5;
+    double z = d * 2.5066282746310002;
+    for (int step = 0; step < 20; ++step) {
+      const double dz = (0.5 * std::erf(z * 0.7071067811865476) - d) / nDistriDensity(z);
+      z -= dz;
+      if (std::fabs(dz) <= 1e-16 * std::fabs(z)) break;
+    }
+    return z;
+  }
   // Solved on the smaller tail, where Φ keeps its digits, and mirrored: q(1 - p) = -q(p).
   const double q = std::min(p, 1.0 - p);
   const double t = std::sqrt(-2.0 * std::log(q));

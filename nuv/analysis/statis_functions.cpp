@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 
@@ -113,6 +114,10 @@ double Integral(double u, double v, double Width, F f) {
 }  // namespace
 
 namespace detail {
+
+double PanelIntegral(double u, double v, double Width, const std::function<double(double)>& f) {
+  return Integral(u, v, Width, f);
+}
 
 double StirlingError(double z) {
   auto series = [](double w) {

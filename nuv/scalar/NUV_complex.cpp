@@ -30,6 +30,43 @@ TComplex SmithDiv(const TComplex& a, const TComplex& b) {
   return {(a.re * r + a.im) / den, (a.im * r - a.re) / den};
 }
 
+// One component of Smith's quotient, (x + y·r)·t, after Baudin and Smith: where y·r underflows
+// the product is regrouped as x·t + (y·t)·r, and where r itself underflows (b's parts many
+// orders apart) as (x + d·(y/c))·t, so that the small part of b still reaches the result.
+Extended SmithPart(Extended x, Extended y, Extended r, Extended t, Extended c, Extended d) {
+  if (r != 0) {
+    const Extended yr = y * r;
+    return yr != 0 ? (x + yr) * t : x * t + (y * t) * r;
+  }
+  return (x + d * (y / c)) * t;
+}
+
+// Baudin and Smith's robust division ("A Robust Complex Division in Scilab", 2012): Smith's
+// method with the regroupings above, after scaling each operand by a power of two only when it
+// lies next to the overflow or underflow threshold, so that neither part of an operand whose
+// parts are far apart is flushed.
+TComplex RobustDiv(TComplex a, TComplex b) {
+  using L = std::numeric_limits<Extended>;
+  const Extended ov = L::max(), un = L::min(), eps = L::epsilon();
+  const Extended be = 2 / (eps * eps);
+  Extended s = 1;
+  const Extended ab = std::fmax(std::fabs(a.re), std::fabs(a.im));
+  const Extended cd = std::fmax(std::fabs(b.re), std::fabs(b.im));
+  if (ab >= ov / 2) a = {a.re / 2, a.im / 2}, s *= 2;
+  if (cd >= ov / 2) b = {b.re / 2, b.im / 2}, s /= 2;
+  if (ab <= un * be / eps) a = {a.re * be, a.im * be}, s /= be;
+  if (cd <= un * be / eps) b = {b.re * be, b.im * be}, s *= be;
+  TComplex q;
+  if (std::fabs(b.im) <= std::fabs(b.re)) {
+    const Extended r = b.im / b.re, t = 1 / (b.re + b.im * r);
+    q = {SmithPart(a.re, a.im, r, t, b.re, b.im), SmithPart(a.im, -a.re, r, t, b.re, b.im)};
+  } else {
+    const Extended r = b.re / b.im, t = 1 / (b.im + b.re * r);
+    q = {SmithPart(a.im, a.re, r, t, b.im, b.re), -SmithPart(a.re, -a.im, r, t, b.im, b.re)};
+  }
+  return {q.re * s, q.im * s};
+}
+
 }  // namespace
 
 TComplex Cpx(Extended re, Extended im) {
@@ -87,15 +124,9 @@ TComplex CpxDiv(const TComplex& a, const TComplex& b) {
     if (!IsFinite(s)) detail::RaiseFunction<ENUVComplexError>("CpxDiv", "division by zero");
     return s;
   }
-  // Both operands brought to their own power-of-two unit (largest part in [0.5, 1)), so no
-  // product or square can overflow or underflow; the quotient is scaled back once, and only a
+  // Operands far from 1, or with parts many orders apart: the robust division above; only a
   // quotient that itself overflows raises.
-  const int ua = detail::SafeScaleExponent(bigA, 0);
-  const int ub = detail::SafeScaleExponent(bigB, 0);
-  const Extended fa = detail::ScaleFactor(ua), fb = detail::ScaleFactor(ub);
-  const TComplex sa{a.re * fa, a.im * fa}, sb{b.re * fb, b.im * fb};
-  const TComplex s = SmithDiv(sa, sb);
-  const TComplex q{std::ldexp(s.re, ua - ub), std::ldexp(s.im, ua - ub)};
+  const TComplex q = RobustDiv(a, b);
   if (!IsFinite(q)) detail::RaiseFunction<ENUVComplexError>("CpxDiv", "division by zero");
   return q;
 }

@@ -75,6 +75,19 @@ double Lerp(double a, double b, double t) {
   return (1.0 - t) * a + t * b;
 }
 
+// (p - q)/(r - s), the position of an abscissa within an interval: where a difference of finite
+// values overflows, the values are halved first (exactly), so that a range whose width overflows
+// still places its points.
+double DiffRatio(double p, double q, double r, double s) {
+  const double n = p - q;
+  const double d = r - s;
+  if ((std::isfinite(n) && std::isfinite(d)) || !std::isfinite(p) || !std::isfinite(q) ||
+      !std::isfinite(r) || !std::isfinite(s)) {
+    return n / d;
+  }
+  return (0.5 * p - 0.5 * q) / (0.5 * r - 0.5 * s);
+}
+
 template <class T>
 double InterpolEquidistant(double x, double Low, double High, std::span<const T> Table) {
   const std::size_t n = Table.size();
@@ -92,7 +105,7 @@ double InterpolEquidistant(double x, double Low, double High, std::span<const T>
   if (x == Low) return first;
   if (x == High) return last;
   const double segments = static_cast<double>(n - 1);
-  const double t = (x - Low) / (High - Low) * segments;
+  const double t = DiffRatio(x, Low, High, Low) * segments;
   // NaN bounds leave no segment; otherwise clamp before converting, so that far-away or
   // infinite x picks an end segment.
   if (std::isnan(t)) return t;
@@ -252,14 +265,14 @@ double InterpolXYTable(double x, const TDouble2DArray& Table) {
   if (std::isnan(x)) return x;
   const TDoubleArray& X = Table[0];
   const TDoubleArray& Y = Table[1];
-  if (x < X[0]) return Lerp(Y[0], Y[1], (x - X[0]) / (X[1] - X[0]));
+  if (x < X[0]) return Lerp(Y[0], Y[1], DiffRatio(x, X[0], X[1], X[0]));
   if (x > X[m - 1]) {
-    return Lerp(Y[m - 1], Y[m - 2], -((x - X[m - 1]) / (X[m - 1] - X[m - 2])));
+    return Lerp(Y[m - 1], Y[m - 2], -DiffRatio(x, X[m - 1], X[m - 1], X[m - 2]));
   }
   if (x == X[0]) return Y[0];
   std::size_t i = 1;
   while (i < m - 1 && !(x <= X[i])) ++i;
-  return Lerp(Y[i], Y[i - 1], -((x - X[i]) / (X[i] - X[i - 1])));
+  return Lerp(Y[i], Y[i - 1], -DiffRatio(x, X[i], X[i], X[i - 1]));
 }
 
 double InterpolTable(double x, double Low, double High, std::span<const double> Table) {
