@@ -294,24 +294,27 @@ void CalcChebFilterCoeffs(Integer NPoles, bool HighPass, double CutOff, double R
   // The stored coefficients must make a sound recursion in double precision: every pole of
   // 1 - Σ b(r) z^-r strictly inside the unit circle, and rounding that the recursion does not
   // amplify beyond 1e-6, so that a settled output stays within 1e-6 of the design's gain.
-  // Each step rounds its sums, about eps·(P + 1)·(Σ|a| + Σ|b|) for an output of 1, and the
-  // feedback amplifies that; poles near the unit circle make it large.
   if (!PolesInsideUnitCircle(B, static_cast<std::size_t>(NPoles))) {
     detail::RaiseFunction<ENUVMath2Error>(kFunc, "design is unstable in double precision");
   }
   {
-    double sumAbs = 0.0, feedback = 0.0;
-    for (std::size_t i = 0; i <= static_cast<std::size_t>(NPoles); ++i) {
+    // One settled pass-band step (input and output 1, or ±1 alternating for the high pass)
+    // rounds, in the filter's order, a(0)·x and for each r the products a(r)·x and b(r)·y, their
+    // sum and the running sum: its error is at most u = 2^-53 times the sum of their magnitudes.
+    // Rounding that repeats from step to step is amplified by the loop's pass-band gain
+    // 1/|1 - Σ ±b|, rounding that varies by its noise gain; the two passes double it.
+    double step = std::fabs(A[0]), run = A[0], feedback = 0.0;
+    for (std::size_t i = 1; i <= static_cast<std::size_t>(NPoles); ++i) {
       const double sign = HighPass && i % 2 == 1 ? -1.0 : 1.0;
-      sumAbs += std::fabs(A[i]) + std::fabs(B[i]);
-      feedback += sign * B[i];
+      const double pa = sign * A[i], pb = sign * B[i], pr = pa + pb;
+      run += pr;
+      step += std::fabs(pa) + std::fabs(pb) + std::fabs(pr) + std::fabs(run);
+      feedback += pb;
     }
-    // Rounding that repeats from step to step (a settled pass-band input) is amplified by the
-    // loop's pass-band gain 1/|1 - Σ ±b|, rounding that varies by the loop's noise gain.
-    constexpr double kEps = 0x1p-52;
+    constexpr double kTwoPassesU = 0x1p-52;
     const double loop =
         std::max(1.0 / std::fabs(1.0 - feedback), NoiseGain(B, static_cast<std::size_t>(NPoles)));
-    const double noise = kEps * sumAbs * static_cast<double>(NPoles + 1) * loop;
+    const double noise = kTwoPassesU * step * loop;
     if (!(noise <= 1e-6)) {
       detail::RaiseFunction<ENUVMath2Error>(kFunc, "design amplifies rounding beyond 1e-6");
     }
