@@ -29,16 +29,21 @@ constexpr int kMaxTBisections = 2200;
 // x^(ν/2)), which costs digits beyond about a thousand degrees of freedom.
 constexpr double kTQuadratureFrom = 1000.0;
 
-// Upper tail P(T > t) of Student's t for t >= 0 at many degrees of freedom, from the density in
-// its saddle-point form, which depends on t only through log1p(t²/ν): ∫ from 0 to t taken from
-// 1/2 below t = 1, else ∫ from t outwards over the span in which the density falls by e^-42 (it
-// falls at least as fast as at its slope r at t, or like a Gaussian of unit width).
+// Upper tail P(T > t) of Student's t for t >= 0 at many degrees of freedom, from the density
+// f(0)·(1 + s²/ν)^(-(ν+1)/2) (f(0) in its saddle-point form), which depends on t only through
+// log1p(t²/ν): ∫ from 0 to t taken from 1/2 below t = 1, else ∫ from t outwards over the span in
+// which the density falls by e^-42 (it falls at least as fast as at its slope r at t, or like a
+// Gaussian of unit width); two 64-point panels integrate either shape to rounding.
 double TUpperTailByDensity(double t, double nu) {
-  const auto f = [nu](double s) { return tDistriDensity(s, nu); };
+  const double f0 = tDistriDensity(0.0, nu);
+  const double power = -(nu + 1.0) / 2.0;
+  const auto f = [f0, power, nu](double s) {
+    return f0 * std::exp(power * std::log1p(s * s / nu));
+  };
   if (t < 1.0) return 0.5 - detail::PanelIntegral(0.0, t, 1.0, f);
   const double r = (nu + 1.0) * t / (nu + t * t);
   const double span = std::min(42.0 / r, 9.2);
-  return detail::PanelIntegral(t, t + span, span / 8.0, f);
+  return detail::PanelIntegral(t, t + span, span / 2.0, f);
 }
 
 // Upper tail P(T > t) of Student's t for t >= 0: 1/2·I_{ν/(ν+t²)}(ν/2, 1/2), with the

@@ -78,7 +78,9 @@ TEST(RangeExtremes, RandomBordersWhoseWidthOverflows) {
     EXPECT_EQ(above, 0);
     // Uniform: half the draws in each half, where the doubles between the borders are dense (at
     // 1e15 they lie 1/8 apart and rounding moves the halves).
-    if (w * n > 1e-9L * scale) EXPECT_NEAR(lowerHalf, 10000, 500);
+    if (w * n > 1e-9L * scale) {
+      EXPECT_NEAR(lowerHalf, 10000, 500);
+    }
   }
 }
 
