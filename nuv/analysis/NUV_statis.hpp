@@ -48,7 +48,8 @@ double LnBinomCoeff(Integer n, Integer k);
 double nDistriDensity(double x);
 /// Standard normal distribution function Φ(x).
 double nDistriIntegral(double x);
-/// Standard normal quantile (relative tolerance 1e-8 on Φ); 0 unless 0 < p < 1.
+/// Standard normal quantile, to full precision for 0.25 < p < 0.75 and to a relative tolerance
+/// of 1e-8 on Φ in the tails; 0 unless 0 < p < 1.
 double nDistriQuantile(double p);
 /// Weibull density with the given shape and scale; 0 unless x > 0 and scale > 0.
 double WeibullDensity(double x, double shape, double scale);

@@ -39,15 +39,18 @@ class TRandGen : public TComponent {
   /// Stores Value clamped to 0..1 (NaN as 0) in bin Idx; ignored outside 1..Resolution.
   void SetProbability(Integer Idx, double Value) noexcept;
 
-  /// Lower edge of bin ix: LowBorder for ix <= 0, HighBorder for ix > Resolution.
+  /// Lower edge of bin ix, Low + (ix - 1)·(High - Low)/Resolution (finite between finite
+  /// borders, also where High - Low overflows): LowBorder for ix <= 0, HighBorder for
+  /// ix > Resolution.
   double GetLambda(Integer ix) const noexcept;
   double Lambda(Integer ix) const noexcept { return GetLambda(ix); }
   /// Bin of Lambda: 0 below LowBorder (and for NaN), Resolution + 1 at or above HighBorder,
-  /// else floor((Lambda - Low)·Resolution/(High - Low)) + 1.
+  /// else floor((Lambda - Low)·Resolution/(High - Low)) + 1, at most Resolution (formed without
+  /// overflow where the borders' difference overflows).
   Integer IndexOfLambda(double Lambda) const noexcept;
 
-  /// One draw: at most 100001 candidates (bin, offset) are tried; the last is kept even when
-  /// rejected.
+  /// One draw in [LowBorder, HighBorder) (LowBorder when the borders are equal): at most 100001
+  /// candidates (bin, offset) are tried; the last is kept even when rejected.
   double GetRandNum();
   double Random() { return GetRandNum(); }
 

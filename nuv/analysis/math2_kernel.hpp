@@ -53,11 +53,13 @@ void MovingKernelFilter(TVector* SourceVec, Integer FirstElem, Integer LastElem,
 /// a high pass at 0.5, or one so close to them that the gain is 0 or not finite),
 /// "CalcChebFilterCoeffs: design is unstable in double precision" (a pole of the stored
 /// recursion on or outside the unit circle, by a Schur-Cohn test) and "CalcChebFilterCoeffs:
-/// design amplifies rounding beyond 1e-6" (the recursion's rounding, amplified by its feedback,
-/// could move a settled output more than 1e-6 from the pass-band gain). Double precision holds
-/// 2 poles at any cut-off, 4 poles from about 0.005, 6 from 0.02, 8 from 0.05, 10 from 0.1 and
-/// 12 to 20 poles only for cut-offs near 0.2 to 0.4 (the high pass alike, mirrored); many poles
-/// at a low cut-off put the poles so close to 1 that the expanded polynomial cannot keep them.
+/// design amplifies rounding beyond 1e-6" (the rounding of one settled pass-band step, amplified
+/// by the feedback and doubled for the two passes, could move a settled output more than 1e-6
+/// from the pass-band gain). Double precision holds (low pass, ripple 0.5 %) 2 poles at any
+/// cut-off, 4 poles from about 0.002, 6 from 0.013, 8 from 0.033, 10 from 0.06, 12 from 0.09,
+/// 14 from 0.11, 16 from 0.13, 18 from 0.16 and 20 from 0.19, up to 0.46 (12 poles) to 0.40 (20
+/// poles); the high pass alike, mirrored (CutOff to 0.5 - CutOff); many poles at a low cut-off
+/// put the poles so close to 1 that the expanded polynomial cannot keep them.
 /// A null Coeffs does nothing (a0 untouched, nothing checked).
 void CalcChebFilterCoeffs(Integer NPoles, bool HighPass, double CutOff, double Ripple, double& a0,
                           TMatrix* Coeffs);
