@@ -28,10 +28,10 @@ struct TCurveFitAccess;
 }  // namespace detail
 
 /// Collects pairs (x, y); pair ix (1-based) is row ix of an internal two-column matrix whose
-/// capacity grows in steps of 1000 rows. While a fit of this store runs user code (its progress
-/// hook MathFeedBackProc), every change of the number of pairs (EnterStatValue,
-/// RemoveStatValue, Init, ImportASC) is refused and changes nothing; freeing the store from
-/// there is undefined.
+/// capacity grows geometrically (entering n pairs costs O(n) in all). While a fit of this store
+/// runs user code (its progress hook MathFeedBackProc), every change of the number of pairs
+/// (EnterStatValue, RemoveStatValue, Init, ImportASC) is refused and changes nothing; freeing the
+/// store from there is undefined.
 class TCurveFit : public TComponent, public detail::TUseCounted {
  public:
   /// Empty store with a capacity of 1000 pairs, natural spline ends with derivatives 0,
@@ -87,7 +87,8 @@ class TCurveFit : public TComponent, public detail::TUseCounted {
   double SplineSmoothingFactor() const noexcept { return FPSplineSmooth; }
   void SetSplineSmoothingFactor(double Value) noexcept;
 
-  /// Mean of x, of y, of x - y; 0 without pairs.
+  /// Mean of x, of y, of x - y; 0 without pairs. Never overflows while the values are finite
+  /// (x - y itself may): a running sum beyond the double range is replaced by a scaled pass.
   double MeanX() const noexcept;
   double MeanY() const noexcept;
   double MeanDiff() const noexcept;
@@ -160,7 +161,9 @@ class TCurveFit : public TComponent, public detail::TUseCounted {
   double SpearmanRankCorr() { return GetSpearman(); }
   double GetSpearman();
   /// Kendall's tau-b; p receives its two-sided significance from the normal approximation.
-  /// Both 0 when every pair is tied (also with fewer than 3 pairs).
+  /// Both 0 when every pair is tied (also with fewer than 3 pairs). Pairs are counted in
+  /// O(n log n) time; a pair with a NaN difference (a NaN member, or equal infinities) is
+  /// neither concordant nor discordant and enters each tie count whose difference is not 0.
   double KendallsTau(double& p);
   /// Goodman and Kruskal's gamma (C - D)/(C + D) from the concordant and discordant pairs; 0
   /// when there are none.
@@ -192,7 +195,7 @@ class TCurveFit : public TComponent, public detail::TUseCounted {
 
  private:
   /// Counts concordant, discordant and singly tied pairs into the cache.
-  void BasicRankCounts() noexcept;
+  void BasicRankCounts();
   /// Circular mean of column Nc (1 = x, 2 = y) in degrees.
   double CalcMeanDegrees(Integer Nc) const;
 
