@@ -74,6 +74,48 @@ double CorrelationOfPairs(Integer n, const A& a, const B& b) {
   }));
 }
 
+// y - p(w) for p(w) = sum k[j]·w^j, as accurate as if Horner's rule ran in twice the precision
+// (compensated Horner: the exact rounding error of each product and sum is carried along), so
+// that a residual far below the terms it cancels keeps its leading digits.
+double ResidualOfPolynomial(const std::vector<double>& k, double w, double y) {
+  double p = k.back(), c = 0.0;
+  for (std::size_t j = k.size() - 1; j-- > 0;) {
+    const double prod = p * w;
+    const double perr = std::fma(p, w, -prod);
+    const double sum = prod + k[j];
+    const double z = sum - prod;
+    const double serr = (prod - (sum - z)) + (k[j] - z);
+    p = sum;
+    c = c * w + (perr + serr);
+  }
+  const double d = y - p;
+  const double z = d - y;
+  const double derr = (y - (d - z)) + (-p - z);
+  return d + (derr - c);
+}
+
+// Largest factor by which the terms of a polynomial in raw powers may cancel at the data for a
+// refinement in those powers to sharpen its coefficients.
+constexpr double kRawCancel = 0x1p16;
+
+// Whether sum |k[j]|·|w|^j stays within kRawCancel times the largest |y| at every stored x
+// (w = (x - X0)·Fx, y in units 1/Fy).
+bool RawPowersHold(const TMatrix& Data, Integer n, double X0, double Fx, double Fy,
+                   const std::vector<double>& k) {
+  double terms = 0.0, ymax = 0.0;
+  for (Integer i = 1; i <= n; ++i) {
+    const double w = std::fabs((Data.GetVal(1, i) - X0) * Fx);
+    double sum = 0.0, power = 1.0;
+    for (const double kj : k) {
+      sum += std::fabs(kj) * power;
+      power *= w;
+    }
+    terms = std::max(terms, sum);
+    ymax = std::max(ymax, std::fabs(Data.GetVal(2, i) * Fy));
+  }
+  return terms <= kRawCancel * ymax;
+}
+
 // Where and how a polynomial fit is solved and reported. The solve runs in u = (x - Centre) /
 // Scale for the target y - YShift; the coefficients are reported for powers of x - X0, with
 // YShift added back to the constant. Alpha[0] tests that constant, or with CentredConstant the
@@ -84,7 +126,10 @@ struct TPolyFrame {
 };
 
 // Least-squares polynomial of order m over the first n rows of Data (m < n). c(1..m) multiply
-// u^1..u^m, c(m+1) is the constant.
+// u^1..u^m, c(m+1) is the constant. Data of extreme magnitude is handled in power-of-two units
+// (see scaling.hpp): the target in units 2^ey, x - X0 in units 2^ex (where Scale^m would leave
+// the safe range), so that coefficient j is computed as a number in units 2^(ey - j·ex) and
+// scaled back exactly.
 bool FitPolynomial(const TMatrix& Data, Integer n, Integer m, const TPolyFrame& Fr,
                    TDoubleArray& kArray, TDoubleArray& Alpha, double& FitQual, bool& NearSingular) {
   TMatrix design(nullptr);
@@ -97,7 +142,14 @@ bool FitPolynomial(const TMatrix& Data, Integer n, Integer m, const TPolyFrame& 
   target.SetVecSize(n);
   coef.SetVecSize(m + 1);
   stdErr.SetVecSize(m + 1);
+  const int ey = detail::SafeScaleExponent(detail::MaxAbsOf([&](auto&& f) {
+    for (Integer i = 1; i <= n; ++i) f(Data.GetVal(2, i) - Fr.YShift);
+  }));
+  const int ex = detail::SafeScaleExponent(Fr.Scale, detail::kLinearSafeExp / std::max(m, 1));
+  const double fy = detail::ScaleFactor(ey), fx = detail::ScaleFactor(ex);
+  const double scale = Fr.Scale * fx;  // in [0.5, 1) when scaled
   auto uOf = [&](Integer i) { return (Data.GetVal(1, i) - Fr.Centre) / Fr.Scale; };
+  auto yOf = [&](Integer i) { return (Data.GetVal(2, i) - Fr.YShift) * fy; };
   for (Integer i = 1; i <= n; ++i) {
     const double u = uOf(i);
     double p = 1.0;
@@ -106,8 +158,11 @@ bool FitPolynomial(const TMatrix& Data, Integer n, Integer m, const TPolyFrame& 
       design.SetVal(j, i, p);
     }
     design.SetVal(m + 1, i, 1.0);
-    target.SetVal(i, Data.GetVal(2, i) - Fr.YShift);
+    target.SetVal(i, yOf(i));
   }
+  const double a = Fr.X0 - Fr.Centre;
+  TMatrix raw(nullptr);  // the design, kept for the refinement below
+  if (a != 0.0) raw.Assign(&design);
   const bool ok =
       detail::SolveBySingValDecomp(&design, &target, &coef, &stdErr, NearSingular, V, W);
 
@@ -115,7 +170,7 @@ bool FitPolynomial(const TMatrix& Data, Integer n, Integer m, const TPolyFrame& 
   double sse = 0.0;
   for (Integer i = 1; i <= n; ++i) {
     const double u = uOf(i);
-    const double y = Data.GetVal(2, i) - Fr.YShift;
+    const double y = yOf(i);
     double f = coef.GetVal(m + 1);
     double p = 1.0;
     for (Integer j = 1; j <= m; ++j) {
@@ -128,7 +183,7 @@ bool FitPolynomial(const TMatrix& Data, Integer n, Integer m, const TPolyFrame& 
   const Integer df = n - m - 1;
   const double s = df >= 1 ? std::sqrt(sse / df) : 0.0;
   const double r = CorrelationOfPairs(
-      n, [&](Integer i) { return Data.GetVal(2, i) - Fr.YShift; },
+      n, [&](Integer i) { return yOf(i); },
       [&](Integer i) { return fit[static_cast<std::size_t>(i - 1)]; });
   FitQual = r * r;
 
@@ -136,27 +191,30 @@ bool FitPolynomial(const TMatrix& Data, Integer n, Integer m, const TPolyFrame& 
   // Writing past the caller's array would corrupt memory: a short array grows instead.
   if (kArray.size() < len) kArray.resize(len, 0.0);
   Alpha.assign(len, 0.0);
+  // Coefficient j from its value in units 2^(ey - j·ex).
+  auto back = [&](Integer j, double v) { return detail::ScaleUp(v, ey - j * ex); };
   // The index in c of the coefficient of u^i.
   auto cIndex = [m](Integer i) { return i == 0 ? m + 1 : i; };
-  const double a = Fr.X0 - Fr.Centre;
+  const double yShift = Fr.YShift * fy;
   if (a == 0.0) {
     // Reported about the centre itself: the coefficients and their tests are those of u.
     double power = 1.0;
     for (Integer j = 1; j <= m; ++j) {
-      power *= Fr.Scale;
-      kArray[static_cast<std::size_t>(j)] = coef.GetVal(j) / power;
+      power *= scale;
+      kArray[static_cast<std::size_t>(j)] = back(j, coef.GetVal(j) / power);
       Alpha[static_cast<std::size_t>(j)] = Significance(coef.GetVal(j), stdErr.GetVal(j), s, df);
     }
-    kArray[0] = coef.GetVal(m + 1) + Fr.YShift;
-    Alpha[0] = Significance(Fr.CentredConstant ? coef.GetVal(m + 1) : kArray[0],
+    kArray[0] = back(0, coef.GetVal(m + 1)) + Fr.YShift;
+    Alpha[0] = Significance(Fr.CentredConstant ? coef.GetVal(m + 1) : coef.GetVal(m + 1) + yShift,
                             stdErr.GetVal(m + 1), s, df);
     return ok;
   }
   // x - Centre = (x - X0) + a: the coefficient of (x - X0)^j is the sum over i >= j of
   // c(i)/Scale^i·C(i, j)·a^(i - j); its standard error follows from the same map applied to
   // the columns of V over the singular values.
+  const double as = a * fx;
   std::vector<double> pw(len, 1.0);  // Scale^i
-  for (std::size_t i = 1; i < len; ++i) pw[i] = pw[i - 1] * Fr.Scale;
+  for (std::size_t i = 1; i < len; ++i) pw[i] = pw[i - 1] * scale;
   std::vector<double> t(len * len, 0.0);  // t[j·len + i]: weight of c(cIndex(i)) in k[j]
   for (Integer i = 0; i <= m; ++i) {
     const auto is = static_cast<std::size_t>(i);
@@ -165,17 +223,21 @@ bool FitPolynomial(const TMatrix& Data, Integer n, Integer m, const TPolyFrame& 
     for (Integer j = i; j >= 0; --j) {
       t[static_cast<std::size_t>(j) * len + is] = binom * ap / pw[is];
       binom = binom * static_cast<double>(j) / static_cast<double>(i - j + 1);
-      ap *= a;
+      ap *= as;
     }
   }
-  for (Integer j = 0; j <= m; ++j) {
-    const auto js = static_cast<std::size_t>(j);
-    double k = 0.0;
-    for (Integer i = m; i >= j; --i) {
-      k += t[js * len + static_cast<std::size_t>(i)] * coef.GetVal(cIndex(i));
+  std::vector<double> k(len, 0.0);
+  auto expand = [&](const TVector& c, std::vector<double>& into) {
+    for (Integer j = 0; j <= m; ++j) {
+      const auto js = static_cast<std::size_t>(j);
+      double kj = 0.0;
+      for (Integer i = m; i >= j; --i) {
+        kj += t[js * len + static_cast<std::size_t>(i)] * c.GetVal(cIndex(i));
+      }
+      into[js] = kj;
     }
-    kArray[js] = k;
-  }
+  };
+  expand(coef, k);
   for (Integer j = 0; j <= m; ++j) {
     const auto js = static_cast<std::size_t>(j);
     double e2 = 0.0;
@@ -188,10 +250,37 @@ bool FitPolynomial(const TMatrix& Data, Integer n, Integer m, const TPolyFrame& 
       }
       e2 += q * q / (w * w);
     }
-    const double tested = j == 0 && !Fr.CentredConstant ? kArray[0] + Fr.YShift : kArray[js];
+    const double tested = j == 0 && !Fr.CentredConstant ? k[0] + yShift : k[js];
     Alpha[js] = Significance(tested, std::sqrt(e2), s, df);
   }
-  kArray[0] += Fr.YShift;
+  k[0] += yShift;
+  // The expansion amplifies the rounding of c by the terms c(i)·a^i/Scale^i it cancels. One step
+  // of refinement fits the residual of the expanded polynomial itself, evaluated in powers of
+  // x - X0 (compensated), and adds the expanded correction. Only where those powers hold the
+  // polynomial to nearly the data's precision (its terms cancel by less than kRawCancel):
+  // beyond, rounding the coefficients to doubles moves the polynomial by more than the solve's
+  // error, and a correction would chase that rounding instead of the coefficients.
+  if (ok && RawPowersHold(Data, n, Fr.X0, fx, fy, k)) {
+    TVector res(nullptr), dc(nullptr);
+    res.SetVecSize(n);
+    dc.SetVecSize(m + 1);
+    bool finite = true;
+    for (Integer i = 1; i <= n && finite; ++i) {
+      const double e =
+          ResidualOfPolynomial(k, (Data.GetVal(1, i) - Fr.X0) * fx, Data.GetVal(2, i) * fy);
+      finite = std::isfinite(e);
+      res.SetVal(i, e);
+    }
+    bool dropped = false;
+    if (finite && detail::SolveBySingValDecomp(&raw, &res, &dc, nullptr, dropped)) {
+      std::vector<double> dk(len, 0.0);
+      expand(dc, dk);
+      for (std::size_t j = 0; j < len; ++j) k[j] += dk[j];
+    }
+  }
+  for (Integer j = 0; j <= m; ++j) {
+    kArray[static_cast<std::size_t>(j)] = back(j, k[static_cast<std::size_t>(j)]);
+  }
   return ok;
 }
 
