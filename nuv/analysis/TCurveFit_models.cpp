@@ -43,6 +43,19 @@ void ColumnMeanVar(const TMatrix& D, Integer n, Integer Col, double& Mean, doubl
   Var = n >= 3 ? ss / (n - 1) : 1.0;
 }
 
+// The unit in which the polynomial fits measure x - mean: the sample standard deviation of
+// column Col over the first n pairs (representable whenever the deviations are, where the
+// variance may overflow or underflow), 1 for fewer than three pairs or a constant column.
+double ColumnSpread(const TMatrix& D, Integer n, Integer Col) {
+  bool varies = false;
+  for (Integer i = 2; i <= n && !varies; ++i) varies = D.GetVal(Col, i) != D.GetVal(Col, 1);
+  if (n < 3 || !varies) return 1.0;
+  const double sd = detail::SpreadOf(n, [&](auto&& f) {
+                      for (Integer i = 1; i <= n; ++i) f(D.GetVal(Col, i));
+                    }).StdDev(n - 1);
+  return sd > 0.0 ? sd : 1.0;
+}
+
 // The power-of-two exponent of column Col's unit over the first n pairs (see scaling.hpp).
 int ColumnUnit(const TMatrix& D, Integer n, Integer Col) {
   return detail::SafeScaleExponent(detail::MaxAbsOf([&](auto&& f) {
@@ -377,7 +390,7 @@ bool TCurveFit::CalcPolyFit(Integer nOrder, TDoubleArray& kArray, TDoubleArray& 
   double mx = 0.0, varx = 0.0, my = 0.0, vary = 0.0;
   ColumnMeanVar(*FData, FNumData, 1, mx, varx);
   ColumnMeanVar(*FData, FNumData, 2, my, vary);
-  const double scale = varx > 0.0 ? std::sqrt(varx) : 1.0;
+  const double scale = ColumnSpread(*FData, FNumData, 1);
   return FitPolynomial(*FData, FNumData, nOrder, TPolyFrame{mx, scale, my, 0.0, false}, kArray,
                        Alpha, FitQual, NearSingular);
 }
@@ -398,8 +411,7 @@ bool TCurveFit::CalcCenteredPolyFit(Integer nOrder, TDoubleArray& kArray, TDoubl
   ColumnMeanVar(*FData, n, 1, mx, varx);
   ColumnMeanVar(*FData, n, 2, my, vary);
   if (XShift == 0.0) XShift = mx;
-  double scale = std::sqrt(varx);
-  if (scale == 0.0) scale = 1.0;
+  const double scale = ColumnSpread(*FData, n, 1);
   // Solved about the mean whatever XShift is, then expanded about XShift.
   return FitPolynomial(*FData, n, nOrder, TPolyFrame{mx, scale, my, XShift, true}, kArray, alpha,
                        FitQual, NearSingular);

@@ -1,4 +1,5 @@
-// TCurveFit at the ends of the double range: means whose running sums overflow.
+// TCurveFit at the ends of the double range: means whose running sums overflow, polynomial and
+// circle fits whose results must not depend on the data's unit.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -39,6 +40,65 @@ TEST(TCurveFitExtremes, MeansNeverOverflow) {
   cf.RemoveStatValue(1);
   EXPECT_TRUE(test::UlpNear(cf.MeanX(), (1.5e308 + 3.0) / 2, 1));
   EXPECT_EQ(cf.MeanY(), 1.0);
+}
+
+// Scale factors of the shared table and those that failed before, x and y scaled apart.
+std::vector<double> Factors() {
+  std::vector<double> f = test::ScaleFactors();
+  for (double e : {6e171, 1e-210, 1e300, 1e-300, 0x1p1000, 0x1p-1000}) f.push_back(e);
+  return f;
+}
+
+// want·unit (formed in long double, whose range holds every product here) where that is a
+// normal double; no check where the scaled value is not representable.
+void ExpectScaled(double got, double want, long double unit) {
+  const auto w = static_cast<double>(static_cast<long double>(want) * unit);
+  if (std::isfinite(w) && std::fabs(w) > 1e-300) {
+    EXPECT_TRUE(test::RelNear(got, w, test::kScaleTol));
+  }
+}
+
+TEST(TCurveFitExtremes, PolynomialFitsInAnyUnit) {
+  // A parabola's 21 points with a wobble, so that the fit is not exact.
+  std::vector<double> x, y;
+  for (int i = 0; i < 21; ++i) {
+    x.push_back(i);
+    y.push_back(2.0 + 0.5 * i - 0.3 * i * i + ((i * 7) % 5 - 2) * 0.25);
+  }
+  auto fill = [&](TCurveFit& cf, double fx, double fy) {
+    for (std::size_t i = 0; i < x.size(); ++i) cf.EnterStatValue(x[i] * fx, y[i] * fy);
+  };
+  TCurveFit one(nullptr);
+  fill(one, 1.0, 1.0);
+  TDoubleArray k1, c1;
+  double q1 = 0.0, cq1 = 0.0, shift1 = 0.0;
+  bool near = true;
+  ASSERT_TRUE(one.CalcPolyFit(2, k1, q1, near));
+  ASSERT_TRUE(one.CalcCenteredPolyFit(2, c1, shift1, cq1, near));
+  for (double fx : Factors()) {
+    for (double fy : Factors()) {
+      SCOPED_TRACE(std::to_string(fx) + " " + std::to_string(fy));
+      TCurveFit cf(nullptr);
+      fill(cf, fx, fy);
+      TDoubleArray k, c;
+      double q = 0.0, cq = 0.0, shift = 0.0;
+      near = true;
+      ASSERT_TRUE(cf.CalcPolyFit(2, k, q, near));
+      EXPECT_FALSE(near);
+      EXPECT_TRUE(test::RelNear(q, q1, test::kScaleTol));
+      near = true;
+      ASSERT_TRUE(cf.CalcCenteredPolyFit(2, c, shift, cq, near));
+      EXPECT_FALSE(near);
+      EXPECT_TRUE(test::RelNear(cq, cq1, test::kScaleTol));
+      ExpectScaled(shift, shift1, fx);
+      for (int j = 0; j <= 2; ++j) {
+        // k_j multiplies x^j: it scales as fy/fx^j.
+        const long double unit = fy / std::pow(static_cast<long double>(fx), j);
+        ExpectScaled(k[static_cast<std::size_t>(j)], k1[static_cast<std::size_t>(j)], unit);
+        ExpectScaled(c[static_cast<std::size_t>(j)], c1[static_cast<std::size_t>(j)], unit);
+      }
+    }
+  }
 }
 
 }  // namespace
