@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "nuv/analysis/NUV_statis.hpp"
@@ -438,14 +439,22 @@ void TCurveFit::CalcCircleFit(double& r, double& dx, double& dy) const {
   const double my = detail::MeanOf(n, [&](auto&& f) {
     for (Integer i = 1; i <= n; ++i) f(D.GetVal(2, i));
   });
-  // In units of the points' spread (one exact power of two for both axes): the sums reach fifth
-  // powers, which would leave the double range for circles far from unit size.
-  const int es = std::max(SpreadUnit(D, n, 1, mx), SpreadUnit(D, n, 2, my));
-  const double fs = detail::ScaleFactor(es);
+  // In units of the points' spread: the sums reach third powers, which would leave the double
+  // range for circles far from unit size. One power of two 2^es for both axes, that of the
+  // larger spread, unless the spreads differ by more than 2^kAxisRatioExp: then the smaller
+  // axis would underflow in that unit, and the centre of the nearly straight arc (as far out
+  // as the square of the ratio) would overflow when squared. Each axis then has its own unit;
+  // the fit, linear least squares in (u, v, 1) for the target u² + v² (held in units 4^es), is
+  // invariant under the scaling of its columns, so the centre comes back exactly.
+  constexpr int kAxisRatioExp = 240;
+  int eu = SpreadUnit(D, n, 1, mx), ev = SpreadUnit(D, n, 2, my);
+  const int es = std::max(eu, ev);
+  if (std::abs(eu - ev) <= kAxisRatioExp) eu = ev = es;
+  const double fu = detail::ScaleFactor(eu), fv = detail::ScaleFactor(ev);
   double su = 0, sv = 0, suu = 0, svv = 0, suv = 0, suuv = 0, suvv = 0, suuu = 0, svvv = 0;
   for (Integer i = 1; i <= n; ++i) {
-    const double u = (D.GetVal(1, i) - mx) * fs;
-    const double v = (D.GetVal(2, i) - my) * fs;
+    const double u = (D.GetVal(1, i) - mx) * fu;
+    const double v = (D.GetVal(2, i) - my) * fv;
     su += u;
     sv += v;
     suu += u * u;
@@ -456,20 +465,35 @@ void TCurveFit::CalcCircleFit(double& r, double& dx, double& dy) const {
     suuu += u * u * u;
     svvv += v * v * v;
   }
+  // u² and v² in the common unit 4^es.
+  const double gu = std::ldexp(1.0, 2 * (eu - es)), gv = std::ldexp(1.0, 2 * (ev - es));
+  const double sw = suu * gu + svv * gv;
   const double a = n * suv - su * sv;
-  const double b = (suu + svv) * sv - (suuv + svvv) * n;
+  const double b = sw * sv - (suuv * gu + svvv * gv) * n;
   const double c = sv * sv - svv * n;
-  const double d = (suu + svv) * su - (suvv + suuu) * n;
+  const double d = sw * su - (suvv * gv + suuu * gu) * n;
   const double e = su * su - suu * n;
   const double det = c * e - a * a;
   if (det == 0) detail::RaiseFunction<ENUVMath2Error>("CalcCircleFit", "radius is infinite");
+  // The centre in units 2^(2es - eu) and 2^(2es - ev).
   const double cu = (a * b + c * d) / 2 / det;
   const double cv = (a * d + b * e) / 2 / det;
-  // The mean squared distance is never negative; rounding must not turn it into a NaN radius.
-  const double msq = (suu + svv - 2 * (cu * su + cv * sv) + (cu * cu + cv * cv) * n) / n;
-  dx = detail::ScaleUp(cu, es) + mx;
-  dy = detail::ScaleUp(cv, es) + my;
-  r = detail::ScaleUp(std::sqrt(std::max(msq, 0.0)), es);
+  dx = detail::ScaleUp(cu, 2 * es - eu) + mx;
+  dy = detail::ScaleUp(cv, 2 * es - ev) + my;
+  // The mean squared distance in units 4^g, g the larger of es and the centre's exponents, and
+  // never negative: rounding must not turn it into a NaN radius.
+  int g = es;
+  if (eu != ev) {
+    int k = 0;
+    if (cu != 0.0) g = std::max(g, (std::frexp(cu, &k), k + 2 * es - eu));
+    if (cv != 0.0) g = std::max(g, (std::frexp(cv, &k), k + 2 * es - ev));
+  }
+  const double hu = std::ldexp(1.0, eu - g), hv = std::ldexp(1.0, ev - g);
+  const double cug = std::ldexp(cu, 2 * es - eu - g), cvg = std::ldexp(cv, 2 * es - ev - g);
+  const double msq = (suu * (hu * hu) + svv * (hv * hv) - 2 * (cug * su * hu + cvg * sv * hv) +
+                      (cug * cug + cvg * cvg) * n) /
+                     n;
+  r = detail::ScaleUp(std::sqrt(std::max(msq, 0.0)), g);
 }
 
 }  // namespace nuv

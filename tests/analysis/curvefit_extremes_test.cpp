@@ -101,5 +101,36 @@ TEST(TCurveFitExtremes, PolynomialFitsInAnyUnit) {
   }
 }
 
+TEST(TCurveFitExtremes, CircleOfANearlyStraightArc) {
+  // 21 points of the circle of radius R about (R, 0) with y in [-0.95, 0.95]: x = R - sqrt(R² -
+  // y²) in a form free of cancellation and overflow, an x-spread of about 0.45/R. Swapped, the same
+  // arc about (0, R). The rounding of x moves the exact fit by a few ulps of R.
+  constexpr double kArcTol = 1e-9;
+  struct TArc {
+    double R;
+    bool swapped;
+  };
+  for (const TArc arc : {TArc{4.456e160, false}, TArc{2.25e159, true}, TArc{1e300, false},
+                         TArc{1e6, true}, TArc{3.0, false}}) {
+    SCOPED_TRACE(std::to_string(arc.R) + (arc.swapped ? " swapped" : ""));
+    TCurveFit cf(nullptr);
+    for (int i = -10; i <= 10; ++i) {
+      const double y = 0.095 * i;
+      const double t = y / arc.R;
+      const double xs = y * y / (arc.R * (1.0 + std::sqrt(1.0 - t * t)));
+      if (arc.swapped) {
+        cf.EnterStatValue(y, xs);
+      } else {
+        cf.EnterStatValue(xs, y);
+      }
+    }
+    double r = 0, dx = 0, dy = 0;
+    cf.CalcCircleFit(r, dx, dy);
+    EXPECT_TRUE(test::RelNear(r, arc.R, kArcTol));
+    EXPECT_TRUE(test::RelNear(arc.swapped ? dy : dx, arc.R, kArcTol));
+    EXPECT_LE(std::fabs(arc.swapped ? dx : dy), kArcTol * arc.R);
+  }
+}
+
 }  // namespace
 }  // namespace nuv
