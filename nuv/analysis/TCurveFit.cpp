@@ -184,6 +184,7 @@ void TCurveFit::AdjustSums(double x, double y, int Sign) noexcept {
     put(sumybyx, ey * m);
   }
 
+  const Extended ly = y > 0 ? std::log(ey) : Extended(0);
   if (x > 0) {
     const Extended lx = std::log(ex);
     put(sumlnx, lx);
@@ -197,7 +198,7 @@ void TCurveFit::AdjustSums(double x, double y, int Sign) noexcept {
       flag(cfeYEQ0);
     }
     if (y > 0) {
-      put(sumlnxlny, lx * std::log(ey));
+      put(sumlnxlny, lx * ly);
     } else {
       flag(cfeYLE0);
     }
@@ -206,7 +207,6 @@ void TCurveFit::AdjustSums(double x, double y, int Sign) noexcept {
   }
 
   if (y > 0) {
-    const Extended ly = std::log(ey);
     put(sumlny, ly);
     put(sumylny, ey * ly);
     put(sumlnyq, ly * ly);
