@@ -119,9 +119,12 @@ class TCurveFit : public TComponent, public detail::TUseCounted {
   /// Polynomial y = kArray[0] + sum kArray[j]·x^j (j = 1..nOrder) by least squares through a
   /// singular value decomposition, solved in centred and scaled x and y and converted back, so
   /// an offset of x changes the coefficients no more than the problem's own conditioning does;
-  /// Alpha[j] is the two-sided significance level of kArray[j] (0 without residual degrees of
-  /// freedom). False, nothing written, when nOrder is negative or not below NumData; otherwise
-  /// the solver's result (false when stopped through AbortMathProc). kArray grows to
+  /// where the powers of x hold the polynomial without heavy cancellation, the converted
+  /// coefficients are refined once against the residual in those powers. Results do not depend
+  /// on the units of x and y (coefficient j scales as y/x^j; 0 or ±∞ only where it is not
+  /// representable). Alpha[j] is the two-sided significance level of kArray[j] (0 without residual
+  /// degrees of freedom). False, nothing written, when nOrder is negative or not below NumData;
+  /// otherwise the solver's result (false when stopped through AbortMathProc). kArray grows to
   /// nOrder + 1 elements when it is shorter; Alpha gets exactly nOrder + 1. NearSingular
   /// reports dropped singular values.
   bool CalcPolyFit(Integer nOrder, TDoubleArray& kArray, TDoubleArray& Alpha, double& FitQual,
@@ -135,7 +138,9 @@ class TCurveFit : public TComponent, public detail::TUseCounted {
   bool CalcCenteredPolyFit(Integer nOrder, TDoubleArray& kArray, double& XShift, double& FitQual,
                            bool& NearSingular) const;
   /// Circle of radius r about (dx, dy) by the algebraic fit of the running sums, formed about the
-  /// means of the stored pairs so that an offset costs no digits. Outputs are 0 when it raises
+  /// means of the stored pairs so that an offset costs no digits, and in units of the pairs'
+  /// spread (each axis its own where the spreads differ vastly), so that r and the centre are
+  /// right whenever they are representable. Outputs are 0 when it raises
   /// ENUVMath2Error "CalcCircleFit: not enough data points" (fewer than 3 pairs) or
   /// "CalcCircleFit: radius is infinite" (collinear points).
   void CalcCircleFit(double& r, double& dx, double& dy) const;

@@ -141,9 +141,9 @@ struct TPolyFrame {
 
 // Least-squares polynomial of order m over the first n rows of Data (m < n). c(1..m) multiply
 // u^1..u^m, c(m+1) is the constant. Data of extreme magnitude is handled in power-of-two units
-// (see scaling.hpp): the target in units 2^ey, x - X0 in units 2^ex (where Scale^m would leave
-// the safe range), so that coefficient j is computed as a number in units 2^(ey - j·ex) and
-// scaled back exactly.
+// (see scaling.hpp): the target in units 2^ey, x - X0 in units 2^ex (where Scale^±2m, which the
+// standard errors reach, would leave the range), so that coefficient j is computed as a number
+// in units 2^(ey - j·ex) and scaled back exactly; in range, a power of two changes no bit.
 bool FitPolynomial(const TMatrix& Data, Integer n, Integer m, const TPolyFrame& Fr,
                    TDoubleArray& kArray, TDoubleArray& Alpha, double& FitQual, bool& NearSingular) {
   TMatrix design(nullptr);
@@ -159,7 +159,7 @@ bool FitPolynomial(const TMatrix& Data, Integer n, Integer m, const TPolyFrame& 
   const int ey = detail::SafeScaleExponent(detail::MaxAbsOf([&](auto&& f) {
     for (Integer i = 1; i <= n; ++i) f(Data.GetVal(2, i) - Fr.YShift);
   }));
-  const int ex = detail::SafeScaleExponent(Fr.Scale, detail::kLinearSafeExp / std::max(m, 1));
+  const int ex = detail::SafeScaleExponent(Fr.Scale, detail::kSquareSafeExp / std::max(m, 1));
   const double fy = detail::ScaleFactor(ey), fx = detail::ScaleFactor(ex);
   const double scale = Fr.Scale * fx;  // in [0.5, 1) when scaled
   auto uOf = [&](Integer i) { return (Data.GetVal(1, i) - Fr.Centre) / Fr.Scale; };

@@ -59,6 +59,8 @@ void ExpectScaled(double got, double want, long double unit) {
 }
 
 TEST(TCurveFitExtremes, PolynomialFitsInAnyUnit) {
+  // Significance levels go through the t distribution, accurate to about 1e-12 absolute.
+  constexpr double kAlphaTol = 1e-9;
   // A parabola's 21 points with a wobble, so that the fit is not exact.
   std::vector<double> x, y;
   for (int i = 0; i < 21; ++i) {
@@ -70,20 +72,20 @@ TEST(TCurveFitExtremes, PolynomialFitsInAnyUnit) {
   };
   TCurveFit one(nullptr);
   fill(one, 1.0, 1.0);
-  TDoubleArray k1, c1;
+  TDoubleArray k1, c1, a1;
   double q1 = 0.0, cq1 = 0.0, shift1 = 0.0;
   bool near = true;
-  ASSERT_TRUE(one.CalcPolyFit(2, k1, q1, near));
+  ASSERT_TRUE(one.CalcPolyFit(2, k1, a1, q1, near));
   ASSERT_TRUE(one.CalcCenteredPolyFit(2, c1, shift1, cq1, near));
   for (double fx : Factors()) {
     for (double fy : Factors()) {
       SCOPED_TRACE(std::to_string(fx) + " " + std::to_string(fy));
       TCurveFit cf(nullptr);
       fill(cf, fx, fy);
-      TDoubleArray k, c;
+      TDoubleArray k, c, a;
       double q = 0.0, cq = 0.0, shift = 0.0;
       near = true;
-      ASSERT_TRUE(cf.CalcPolyFit(2, k, q, near));
+      ASSERT_TRUE(cf.CalcPolyFit(2, k, a, q, near));
       EXPECT_FALSE(near);
       EXPECT_TRUE(test::RelNear(q, q1, test::kScaleTol));
       near = true;
@@ -92,6 +94,8 @@ TEST(TCurveFitExtremes, PolynomialFitsInAnyUnit) {
       EXPECT_TRUE(test::RelNear(cq, cq1, test::kScaleTol));
       ExpectScaled(shift, shift1, fx);
       for (int j = 0; j <= 2; ++j) {
+        // Significance levels are ratios: the same in any unit.
+        EXPECT_NEAR(a[static_cast<std::size_t>(j)], a1[static_cast<std::size_t>(j)], kAlphaTol);
         // k_j multiplies x^j: it scales as fy/fx^j.
         const long double unit = fy / std::pow(static_cast<long double>(fx), j);
         ExpectScaled(k[static_cast<std::size_t>(j)], k1[static_cast<std::size_t>(j)], unit);
