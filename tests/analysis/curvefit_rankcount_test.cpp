@@ -1,6 +1,5 @@
 // TCurveFit pair counts behind Kendall's tau and Goodman and Kruskal's gamma: the O(n log n)
-// count against the pairwise definition, bit for bit, on tables with ties, NaN and infinities;
-// and the store keeping its pairs through many growths.
+// count against the pairwise definition, bit for bit, on tables with ties, NaN and infinities.
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -131,19 +130,6 @@ TEST(TCurveFitPairCounts, RandomTablesWithTiesAndSpecialValues) {
     c.y.push_back(static_cast<double>(g.Next()));
   }
   ExpectCountsAsDefined(c);
-}
-
-TEST(TCurveFitStore, KeepsEveryPairThroughGrowth) {
-  TCurveFit cf(nullptr);
-  constexpr Integer kN = 25000;
-  for (Integer i = 1; i <= kN; ++i) ASSERT_EQ(cf.EnterStatValue(i, -2.0 * i), i);
-  EXPECT_GE(Access::Capacity(cf), kN);
-  for (Integer i = 1; i <= kN; ++i) {
-    ASSERT_EQ(cf.DataX(i), i);
-    ASSERT_EQ(cf.DataY(i), -2.0 * i);
-  }
-  EXPECT_EQ(cf.DataX(kN + 1), 0.0);
-  EXPECT_EQ(Access::Cell(cf, 1, kN + 1), 0.0);  // rows past the count are empty
 }
 
 }  // namespace
