@@ -176,7 +176,8 @@ TEST(TCurveFitStore, CreatedEmpty) {
   for (long double s : Access::Sums(c)) EXPECT_EQ(s, 0.0L);
 }
 
-TEST(TCurveFitStore, GrowsByThousandRows) {
+// The first steps add 1000 rows, later ones half the capacity.
+TEST(TCurveFitStore, GrowsKeepingEveryPair) {
   TCurveFit c(nullptr);
   for (Integer i = 1; i <= 1000; ++i) EXPECT_EQ(c.EnterStatValue(i, -i), i);
   EXPECT_EQ(Access::Capacity(c), 1000);
@@ -189,10 +190,14 @@ TEST(TCurveFitStore, GrowsByThousandRows) {
   EXPECT_EQ(c.DataX(1002), 0.0);
   for (Integer i = 1002; i <= 2001; ++i) c.EnterStatValue(i, i);
   EXPECT_EQ(Access::Capacity(c), 3000);
+  for (Integer i = 2002; i <= 3001; ++i) c.EnterStatValue(i, i);
+  EXPECT_EQ(Access::Capacity(c), 4500);
+  EXPECT_EQ(c.DataX(1001), 1001.5);
+  EXPECT_EQ(c.DataY(3001), 3001.0);
   EXPECT_EQ(c.MinX(), 1.0);
-  EXPECT_EQ(c.MaxX(), 2001.0);
+  EXPECT_EQ(c.MaxX(), 3001.0);
   EXPECT_EQ(c.MinY(), -1000.0);
-  EXPECT_EQ(c.MaxY(), 2001.0);
+  EXPECT_EQ(c.MaxY(), 3001.0);
 }
 
 TEST(TCurveFitSums, MatchDirectSumsAndTwoPassStatistics) {
