@@ -1,5 +1,6 @@
 #include "nuv/analysis/TCurveFit.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -53,6 +54,17 @@ double StdDevOf(const TMatrix& D, Integer n, TColumn c) noexcept {
                             for (Integer i = 1; i <= n; ++i) f(ValueOf(D, i, c));
                           })
       .StdDev(n - 1);
+}
+
+// Mean of the first n pairs read through c from their running sum; where that sum has
+// overflowed (or cancelled to NaN after removals), from the stored values in a unit that cannot.
+double MeanOfColumn(Extended Sum, const TMatrix& D, Integer n, TColumn c) noexcept {
+  if (n < 1) return 0.0;
+  const double m = static_cast<double>(Sum / n);
+  if (std::isfinite(m)) return m;
+  return detail::MeanOf(n, [&](auto&& f) {
+    for (Integer i = 1; i <= n; ++i) f(ValueOf(D, i, c));
+  });
 }
 
 }  // namespace
@@ -172,6 +184,7 @@ void TCurveFit::AdjustSums(double x, double y, int Sign) noexcept {
     put(sumybyx, ey * m);
   }
 
+  const Extended ly = y > 0 ? std::log(ey) : Extended(0);
   if (x > 0) {
     const Extended lx = std::log(ex);
     put(sumlnx, lx);
@@ -185,7 +198,7 @@ void TCurveFit::AdjustSums(double x, double y, int Sign) noexcept {
       flag(cfeYEQ0);
     }
     if (y > 0) {
-      put(sumlnxlny, lx * std::log(ey));
+      put(sumlnxlny, lx * ly);
     } else {
       flag(cfeYLE0);
     }
@@ -194,7 +207,6 @@ void TCurveFit::AdjustSums(double x, double y, int Sign) noexcept {
   }
 
   if (y > 0) {
-    const Extended ly = std::log(ey);
     put(sumlny, ly);
     put(sumylny, ey * ly);
     put(sumlnyq, ly * ly);
@@ -216,10 +228,12 @@ Integer TCurveFit::EnterStatValue(double x, double y) {
   const Int64 needed = static_cast<Int64>(FNumData) + 1;
   const Int64 rows = FData->NrOfRows();
   if (rows < needed) {
-    const Int64 grown = rows + kCapacityStep;
-    if (grown > std::numeric_limits<Integer>::max()) {
+    // Geometric growth: n pairs cost O(n) copies in all, not O(n²/1000).
+    const Int64 most = std::numeric_limits<Integer>::max();
+    if (needed >= most) {
       detail::RaiseComponent<ENUVMatrixError>(FData.get(), "not enough memory on heap");
     }
+    const Int64 grown = std::min(most, std::max(rows + kCapacityStep, rows + rows / 2));
     FData->Resize(2, static_cast<Integer>(grown));
   }
   AdjustSums(x, y, +1);
@@ -312,15 +326,15 @@ void TCurveFit::SetSplineSmoothingFactor(double Value) noexcept {
 }
 
 double TCurveFit::MeanX() const noexcept {
-  return FNumData > 0 ? static_cast<double>(sumx / FNumData) : 0.0;
+  return MeanOfColumn(sumx, *FData, FNumData, colX);
 }
 
 double TCurveFit::MeanY() const noexcept {
-  return FNumData > 0 ? static_cast<double>(sumy / FNumData) : 0.0;
+  return MeanOfColumn(sumy, *FData, FNumData, colY);
 }
 
 double TCurveFit::MeanDiff() const noexcept {
-  return FNumData > 0 ? static_cast<double>(sumDiff / FNumData) : 0.0;
+  return MeanOfColumn(sumDiff, *FData, FNumData, colDiff);
 }
 
 double TCurveFit::StdDevX() const noexcept {
@@ -356,9 +370,9 @@ void TCurveFit::CalcStatistics(Integer& NumData, double& MeanX, double& MeanY, d
   rxy = 0.0;
   const Integer n = FNumData;
   if (n > 0) {
-    MeanX = static_cast<double>(sumx / n);
-    MeanY = static_cast<double>(sumy / n);
-    MeanDiff = static_cast<double>(sumDiff / n);
+    MeanX = this->MeanX();
+    MeanY = this->MeanY();
+    MeanDiff = this->MeanDiff();
   }
   if (n > 2) {
     StdevX = StdDevX();

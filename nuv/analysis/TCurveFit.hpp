@@ -28,10 +28,10 @@ struct TCurveFitAccess;
 }  // namespace detail
 
 /// Collects pairs (x, y); pair ix (1-based) is row ix of an internal two-column matrix whose
-/// capacity grows in steps of 1000 rows. While a fit of this store runs user code (its progress
-/// hook MathFeedBackProc), every change of the number of pairs (EnterStatValue,
-/// RemoveStatValue, Init, ImportASC) is refused and changes nothing; freeing the store from
-/// there is undefined.
+/// capacity grows geometrically (entering n pairs costs O(n) in all). While a fit of this store
+/// runs user code (its progress hook MathFeedBackProc), every change of the number of pairs
+/// (EnterStatValue, RemoveStatValue, Init, ImportASC) is refused and changes nothing; freeing the
+/// store from there is undefined.
 class TCurveFit : public TComponent, public detail::TUseCounted {
  public:
   /// Empty store with a capacity of 1000 pairs, natural spline ends with derivatives 0,
@@ -87,7 +87,8 @@ class TCurveFit : public TComponent, public detail::TUseCounted {
   double SplineSmoothingFactor() const noexcept { return FPSplineSmooth; }
   void SetSplineSmoothingFactor(double Value) noexcept;
 
-  /// Mean of x, of y, of x - y; 0 without pairs.
+  /// Mean of x, of y, of x - y; 0 without pairs. Never overflows while the values are finite
+  /// (x - y itself may): a running sum beyond the double range is replaced by a scaled pass.
   double MeanX() const noexcept;
   double MeanY() const noexcept;
   double MeanDiff() const noexcept;
@@ -118,9 +119,12 @@ class TCurveFit : public TComponent, public detail::TUseCounted {
   /// Polynomial y = kArray[0] + sum kArray[j]·x^j (j = 1..nOrder) by least squares through a
   /// singular value decomposition, solved in centred and scaled x and y and converted back, so
   /// an offset of x changes the coefficients no more than the problem's own conditioning does;
-  /// Alpha[j] is the two-sided significance level of kArray[j] (0 without residual degrees of
-  /// freedom). False, nothing written, when nOrder is negative or not below NumData; otherwise
-  /// the solver's result (false when stopped through AbortMathProc). kArray grows to
+  /// where the powers of x hold the polynomial without heavy cancellation, the converted
+  /// coefficients are refined once against the residual in those powers. Results do not depend
+  /// on the units of x and y (coefficient j scales as y/x^j; 0 or ±∞ only where it is not
+  /// representable). Alpha[j] is the two-sided significance level of kArray[j] (0 without residual
+  /// degrees of freedom). False, nothing written, when nOrder is negative or not below NumData;
+  /// otherwise the solver's result (false when stopped through AbortMathProc). kArray grows to
   /// nOrder + 1 elements when it is shorter; Alpha gets exactly nOrder + 1. NearSingular
   /// reports dropped singular values.
   bool CalcPolyFit(Integer nOrder, TDoubleArray& kArray, TDoubleArray& Alpha, double& FitQual,
@@ -134,7 +138,9 @@ class TCurveFit : public TComponent, public detail::TUseCounted {
   bool CalcCenteredPolyFit(Integer nOrder, TDoubleArray& kArray, double& XShift, double& FitQual,
                            bool& NearSingular) const;
   /// Circle of radius r about (dx, dy) by the algebraic fit of the running sums, formed about the
-  /// means of the stored pairs so that an offset costs no digits. Outputs are 0 when it raises
+  /// means of the stored pairs so that an offset costs no digits, and in units of the pairs'
+  /// spread (each axis its own where the spreads differ vastly), so that r and the centre are
+  /// right whenever they are representable. Outputs are 0 when it raises
   /// ENUVMath2Error "CalcCircleFit: not enough data points" (fewer than 3 pairs) or
   /// "CalcCircleFit: radius is infinite" (collinear points).
   void CalcCircleFit(double& r, double& dx, double& dy) const;
@@ -160,7 +166,9 @@ class TCurveFit : public TComponent, public detail::TUseCounted {
   double SpearmanRankCorr() { return GetSpearman(); }
   double GetSpearman();
   /// Kendall's tau-b; p receives its two-sided significance from the normal approximation.
-  /// Both 0 when every pair is tied (also with fewer than 3 pairs).
+  /// Both 0 when every pair is tied (also with fewer than 3 pairs). Pairs are counted in
+  /// O(n log n) time; a pair with a NaN difference (a NaN member, or equal infinities) is
+  /// neither concordant nor discordant and enters each tie count whose difference is not 0.
   double KendallsTau(double& p);
   /// Goodman and Kruskal's gamma (C - D)/(C + D) from the concordant and discordant pairs; 0
   /// when there are none.
@@ -192,7 +200,7 @@ class TCurveFit : public TComponent, public detail::TUseCounted {
 
  private:
   /// Counts concordant, discordant and singly tied pairs into the cache.
-  void BasicRankCounts() noexcept;
+  void BasicRankCounts();
   /// Circular mean of column Nc (1 = x, 2 = y) in degrees.
   double CalcMeanDegrees(Integer Nc) const;
 

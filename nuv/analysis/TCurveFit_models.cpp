@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "nuv/analysis/NUV_statis.hpp"
@@ -43,6 +44,19 @@ void ColumnMeanVar(const TMatrix& D, Integer n, Integer Col, double& Mean, doubl
   Var = n >= 3 ? ss / (n - 1) : 1.0;
 }
 
+// The unit in which the polynomial fits measure x - mean: the sample standard deviation of
+// column Col over the first n pairs (representable whenever the deviations are, where the
+// variance may overflow or underflow), 1 for fewer than three pairs or a constant column.
+double ColumnSpread(const TMatrix& D, Integer n, Integer Col) {
+  bool varies = false;
+  for (Integer i = 2; i <= n && !varies; ++i) varies = D.GetVal(Col, i) != D.GetVal(Col, 1);
+  if (n < 3 || !varies) return 1.0;
+  const double sd = detail::SpreadOf(n, [&](auto&& f) {
+                      for (Integer i = 1; i <= n; ++i) f(D.GetVal(Col, i));
+                    }).StdDev(n - 1);
+  return sd > 0.0 ? sd : 1.0;
+}
+
 // The power-of-two exponent of column Col's unit over the first n pairs (see scaling.hpp).
 int ColumnUnit(const TMatrix& D, Integer n, Integer Col) {
   return detail::SafeScaleExponent(detail::MaxAbsOf([&](auto&& f) {
@@ -74,6 +88,48 @@ double CorrelationOfPairs(Integer n, const A& a, const B& b) {
   }));
 }
 
+// y - p(w) for p(w) = sum k[j]·w^j, as accurate as if Horner's rule ran in twice the precision
+// (compensated Horner: the exact rounding error of each product and sum is carried along), so
+// that a residual far below the terms it cancels keeps its leading digits.
+double ResidualOfPolynomial(const std::vector<double>& k, double w, double y) {
+  double p = k.back(), c = 0.0;
+  for (std::size_t j = k.size() - 1; j-- > 0;) {
+    const double prod = p * w;
+    const double perr = std::fma(p, w, -prod);
+    const double sum = prod + k[j];
+    const double z = sum - prod;
+    const double serr = (prod - (sum - z)) + (k[j] - z);
+    p = sum;
+    c = c * w + (perr + serr);
+  }
+  const double d = y - p;
+  const double z = d - y;
+  const double derr = (y - (d - z)) + (-p - z);
+  return d + (derr - c);
+}
+
+// Largest factor by which the terms of a polynomial in raw powers may cancel at the data for a
+// refinement in those powers to sharpen its coefficients.
+constexpr double kRawCancel = 0x1p16;
+
+// Whether sum |k[j]|·|w|^j stays within kRawCancel times the largest |y| at every stored x
+// (w = (x - X0)·Fx, y in units 1/Fy).
+bool RawPowersHold(const TMatrix& Data, Integer n, double X0, double Fx, double Fy,
+                   const std::vector<double>& k) {
+  double terms = 0.0, ymax = 0.0;
+  for (Integer i = 1; i <= n; ++i) {
+    const double w = std::fabs((Data.GetVal(1, i) - X0) * Fx);
+    double sum = 0.0, power = 1.0;
+    for (const double kj : k) {
+      sum += std::fabs(kj) * power;
+      power *= w;
+    }
+    terms = std::max(terms, sum);
+    ymax = std::max(ymax, std::fabs(Data.GetVal(2, i) * Fy));
+  }
+  return terms <= kRawCancel * ymax;
+}
+
 // Where and how a polynomial fit is solved and reported. The solve runs in u = (x - Centre) /
 // Scale for the target y - YShift; the coefficients are reported for powers of x - X0, with
 // YShift added back to the constant. Alpha[0] tests that constant, or with CentredConstant the
@@ -84,7 +140,10 @@ struct TPolyFrame {
 };
 
 // Least-squares polynomial of order m over the first n rows of Data (m < n). c(1..m) multiply
-// u^1..u^m, c(m+1) is the constant.
+// u^1..u^m, c(m+1) is the constant. Data of extreme magnitude is handled in power-of-two units
+// (see scaling.hpp): the target in units 2^ey, x - X0 in units 2^ex (where Scale^±2m, which the
+// standard errors reach, would leave the range), so that coefficient j is computed as a number
+// in units 2^(ey - j·ex) and scaled back exactly; in range, a power of two changes no bit.
 bool FitPolynomial(const TMatrix& Data, Integer n, Integer m, const TPolyFrame& Fr,
                    TDoubleArray& kArray, TDoubleArray& Alpha, double& FitQual, bool& NearSingular) {
   TMatrix design(nullptr);
@@ -97,7 +156,14 @@ bool FitPolynomial(const TMatrix& Data, Integer n, Integer m, const TPolyFrame& 
   target.SetVecSize(n);
   coef.SetVecSize(m + 1);
   stdErr.SetVecSize(m + 1);
+  const int ey = detail::SafeScaleExponent(detail::MaxAbsOf([&](auto&& f) {
+    for (Integer i = 1; i <= n; ++i) f(Data.GetVal(2, i) - Fr.YShift);
+  }));
+  const int ex = detail::SafeScaleExponent(Fr.Scale, detail::kSquareSafeExp / std::max(m, 1));
+  const double fy = detail::ScaleFactor(ey), fx = detail::ScaleFactor(ex);
+  const double scale = Fr.Scale * fx;  // in [0.5, 1) when scaled
   auto uOf = [&](Integer i) { return (Data.GetVal(1, i) - Fr.Centre) / Fr.Scale; };
+  auto yOf = [&](Integer i) { return (Data.GetVal(2, i) - Fr.YShift) * fy; };
   for (Integer i = 1; i <= n; ++i) {
     const double u = uOf(i);
     double p = 1.0;
@@ -106,8 +172,11 @@ bool FitPolynomial(const TMatrix& Data, Integer n, Integer m, const TPolyFrame& 
       design.SetVal(j, i, p);
     }
     design.SetVal(m + 1, i, 1.0);
-    target.SetVal(i, Data.GetVal(2, i) - Fr.YShift);
+    target.SetVal(i, yOf(i));
   }
+  const double a = Fr.X0 - Fr.Centre;
+  TMatrix raw(nullptr);  // the design, kept for the refinement below
+  if (a != 0.0) raw.Assign(&design);
   const bool ok =
       detail::SolveBySingValDecomp(&design, &target, &coef, &stdErr, NearSingular, V, W);
 
@@ -115,7 +184,7 @@ bool FitPolynomial(const TMatrix& Data, Integer n, Integer m, const TPolyFrame& 
   double sse = 0.0;
   for (Integer i = 1; i <= n; ++i) {
     const double u = uOf(i);
-    const double y = Data.GetVal(2, i) - Fr.YShift;
+    const double y = yOf(i);
     double f = coef.GetVal(m + 1);
     double p = 1.0;
     for (Integer j = 1; j <= m; ++j) {
@@ -128,7 +197,7 @@ bool FitPolynomial(const TMatrix& Data, Integer n, Integer m, const TPolyFrame& 
   const Integer df = n - m - 1;
   const double s = df >= 1 ? std::sqrt(sse / df) : 0.0;
   const double r = CorrelationOfPairs(
-      n, [&](Integer i) { return Data.GetVal(2, i) - Fr.YShift; },
+      n, [&](Integer i) { return yOf(i); },
       [&](Integer i) { return fit[static_cast<std::size_t>(i - 1)]; });
   FitQual = r * r;
 
@@ -136,27 +205,30 @@ bool FitPolynomial(const TMatrix& Data, Integer n, Integer m, const TPolyFrame& 
   // Writing past the caller's array would corrupt memory: a short array grows instead.
   if (kArray.size() < len) kArray.resize(len, 0.0);
   Alpha.assign(len, 0.0);
+  // Coefficient j from its value in units 2^(ey - j·ex).
+  auto back = [&](Integer j, double v) { return detail::ScaleUp(v, ey - j * ex); };
   // The index in c of the coefficient of u^i.
   auto cIndex = [m](Integer i) { return i == 0 ? m + 1 : i; };
-  const double a = Fr.X0 - Fr.Centre;
+  const double yShift = Fr.YShift * fy;
   if (a == 0.0) {
     // Reported about the centre itself: the coefficients and their tests are those of u.
     double power = 1.0;
     for (Integer j = 1; j <= m; ++j) {
-      power *= Fr.Scale;
-      kArray[static_cast<std::size_t>(j)] = coef.GetVal(j) / power;
+      power *= scale;
+      kArray[static_cast<std::size_t>(j)] = back(j, coef.GetVal(j) / power);
       Alpha[static_cast<std::size_t>(j)] = Significance(coef.GetVal(j), stdErr.GetVal(j), s, df);
     }
-    kArray[0] = coef.GetVal(m + 1) + Fr.YShift;
-    Alpha[0] = Significance(Fr.CentredConstant ? coef.GetVal(m + 1) : kArray[0],
+    kArray[0] = back(0, coef.GetVal(m + 1)) + Fr.YShift;
+    Alpha[0] = Significance(Fr.CentredConstant ? coef.GetVal(m + 1) : coef.GetVal(m + 1) + yShift,
                             stdErr.GetVal(m + 1), s, df);
     return ok;
   }
   // x - Centre = (x - X0) + a: the coefficient of (x - X0)^j is the sum over i >= j of
   // c(i)/Scale^i·C(i, j)·a^(i - j); its standard error follows from the same map applied to
   // the columns of V over the singular values.
+  const double as = a * fx;
   std::vector<double> pw(len, 1.0);  // Scale^i
-  for (std::size_t i = 1; i < len; ++i) pw[i] = pw[i - 1] * Fr.Scale;
+  for (std::size_t i = 1; i < len; ++i) pw[i] = pw[i - 1] * scale;
   std::vector<double> t(len * len, 0.0);  // t[j·len + i]: weight of c(cIndex(i)) in k[j]
   for (Integer i = 0; i <= m; ++i) {
     const auto is = static_cast<std::size_t>(i);
@@ -165,17 +237,21 @@ bool FitPolynomial(const TMatrix& Data, Integer n, Integer m, const TPolyFrame& 
     for (Integer j = i; j >= 0; --j) {
       t[static_cast<std::size_t>(j) * len + is] = binom * ap / pw[is];
       binom = binom * static_cast<double>(j) / static_cast<double>(i - j + 1);
-      ap *= a;
+      ap *= as;
     }
   }
-  for (Integer j = 0; j <= m; ++j) {
-    const auto js = static_cast<std::size_t>(j);
-    double k = 0.0;
-    for (Integer i = m; i >= j; --i) {
-      k += t[js * len + static_cast<std::size_t>(i)] * coef.GetVal(cIndex(i));
+  std::vector<double> k(len, 0.0);
+  auto expand = [&](const TVector& c, std::vector<double>& into) {
+    for (Integer j = 0; j <= m; ++j) {
+      const auto js = static_cast<std::size_t>(j);
+      double kj = 0.0;
+      for (Integer i = m; i >= j; --i) {
+        kj += t[js * len + static_cast<std::size_t>(i)] * c.GetVal(cIndex(i));
+      }
+      into[js] = kj;
     }
-    kArray[js] = k;
-  }
+  };
+  expand(coef, k);
   for (Integer j = 0; j <= m; ++j) {
     const auto js = static_cast<std::size_t>(j);
     double e2 = 0.0;
@@ -188,10 +264,37 @@ bool FitPolynomial(const TMatrix& Data, Integer n, Integer m, const TPolyFrame& 
       }
       e2 += q * q / (w * w);
     }
-    const double tested = j == 0 && !Fr.CentredConstant ? kArray[0] + Fr.YShift : kArray[js];
+    const double tested = j == 0 && !Fr.CentredConstant ? k[0] + yShift : k[js];
     Alpha[js] = Significance(tested, std::sqrt(e2), s, df);
   }
-  kArray[0] += Fr.YShift;
+  k[0] += yShift;
+  // The expansion amplifies the rounding of c by the terms c(i)·a^i/Scale^i it cancels. One step
+  // of refinement fits the residual of the expanded polynomial itself, evaluated in powers of
+  // x - X0 (compensated), and adds the expanded correction. Only where those powers hold the
+  // polynomial to nearly the data's precision (its terms cancel by less than kRawCancel):
+  // beyond, rounding the coefficients to doubles moves the polynomial by more than the solve's
+  // error, and a correction would chase that rounding instead of the coefficients.
+  if (ok && RawPowersHold(Data, n, Fr.X0, fx, fy, k)) {
+    TVector res(nullptr), dc(nullptr);
+    res.SetVecSize(n);
+    dc.SetVecSize(m + 1);
+    bool finite = true;
+    for (Integer i = 1; i <= n && finite; ++i) {
+      const double e =
+          ResidualOfPolynomial(k, (Data.GetVal(1, i) - Fr.X0) * fx, Data.GetVal(2, i) * fy);
+      finite = std::isfinite(e);
+      res.SetVal(i, e);
+    }
+    bool dropped = false;
+    if (finite && detail::SolveBySingValDecomp(&raw, &res, &dc, nullptr, dropped)) {
+      std::vector<double> dk(len, 0.0);
+      expand(dc, dk);
+      for (std::size_t j = 0; j < len; ++j) k[j] += dk[j];
+    }
+  }
+  for (Integer j = 0; j <= m; ++j) {
+    kArray[static_cast<std::size_t>(j)] = back(j, k[static_cast<std::size_t>(j)]);
+  }
   return ok;
 }
 
@@ -288,7 +391,7 @@ bool TCurveFit::CalcPolyFit(Integer nOrder, TDoubleArray& kArray, TDoubleArray& 
   double mx = 0.0, varx = 0.0, my = 0.0, vary = 0.0;
   ColumnMeanVar(*FData, FNumData, 1, mx, varx);
   ColumnMeanVar(*FData, FNumData, 2, my, vary);
-  const double scale = varx > 0.0 ? std::sqrt(varx) : 1.0;
+  const double scale = ColumnSpread(*FData, FNumData, 1);
   return FitPolynomial(*FData, FNumData, nOrder, TPolyFrame{mx, scale, my, 0.0, false}, kArray,
                        Alpha, FitQual, NearSingular);
 }
@@ -309,8 +412,7 @@ bool TCurveFit::CalcCenteredPolyFit(Integer nOrder, TDoubleArray& kArray, TDoubl
   ColumnMeanVar(*FData, n, 1, mx, varx);
   ColumnMeanVar(*FData, n, 2, my, vary);
   if (XShift == 0.0) XShift = mx;
-  double scale = std::sqrt(varx);
-  if (scale == 0.0) scale = 1.0;
+  const double scale = ColumnSpread(*FData, n, 1);
   // Solved about the mean whatever XShift is, then expanded about XShift.
   return FitPolynomial(*FData, n, nOrder, TPolyFrame{mx, scale, my, XShift, true}, kArray, alpha,
                        FitQual, NearSingular);
@@ -337,14 +439,22 @@ void TCurveFit::CalcCircleFit(double& r, double& dx, double& dy) const {
   const double my = detail::MeanOf(n, [&](auto&& f) {
     for (Integer i = 1; i <= n; ++i) f(D.GetVal(2, i));
   });
-  // In units of the points' spread (one exact power of two for both axes): the sums reach fifth
-  // powers, which would leave the double range for circles far from unit size.
-  const int es = std::max(SpreadUnit(D, n, 1, mx), SpreadUnit(D, n, 2, my));
-  const double fs = detail::ScaleFactor(es);
+  // In units of the points' spread: the sums reach third powers, which would leave the double
+  // range for circles far from unit size. One power of two 2^es for both axes, that of the
+  // larger spread, unless the spreads differ by more than 2^kAxisRatioExp: then the smaller
+  // axis would underflow in that unit, and the centre of the nearly straight arc (as far out
+  // as the square of the ratio) would overflow when squared. Each axis then has its own unit;
+  // the fit, linear least squares in (u, v, 1) for the target u² + v² (held in units 4^es), is
+  // invariant under the scaling of its columns, so the centre comes back exactly.
+  constexpr int kAxisRatioExp = 240;
+  int eu = SpreadUnit(D, n, 1, mx), ev = SpreadUnit(D, n, 2, my);
+  const int es = std::max(eu, ev);
+  if (std::abs(eu - ev) <= kAxisRatioExp) eu = ev = es;
+  const double fu = detail::ScaleFactor(eu), fv = detail::ScaleFactor(ev);
   double su = 0, sv = 0, suu = 0, svv = 0, suv = 0, suuv = 0, suvv = 0, suuu = 0, svvv = 0;
   for (Integer i = 1; i <= n; ++i) {
-    const double u = (D.GetVal(1, i) - mx) * fs;
-    const double v = (D.GetVal(2, i) - my) * fs;
+    const double u = (D.GetVal(1, i) - mx) * fu;
+    const double v = (D.GetVal(2, i) - my) * fv;
     su += u;
     sv += v;
     suu += u * u;
@@ -355,20 +465,35 @@ void TCurveFit::CalcCircleFit(double& r, double& dx, double& dy) const {
     suuu += u * u * u;
     svvv += v * v * v;
   }
+  // u² and v² in the common unit 4^es.
+  const double gu = std::ldexp(1.0, 2 * (eu - es)), gv = std::ldexp(1.0, 2 * (ev - es));
+  const double sw = suu * gu + svv * gv;
   const double a = n * suv - su * sv;
-  const double b = (suu + svv) * sv - (suuv + svvv) * n;
+  const double b = sw * sv - (suuv * gu + svvv * gv) * n;
   const double c = sv * sv - svv * n;
-  const double d = (suu + svv) * su - (suvv + suuu) * n;
+  const double d = sw * su - (suvv * gv + suuu * gu) * n;
   const double e = su * su - suu * n;
   const double det = c * e - a * a;
   if (det == 0) detail::RaiseFunction<ENUVMath2Error>("CalcCircleFit", "radius is infinite");
+  // The centre in units 2^(2es - eu) and 2^(2es - ev).
   const double cu = (a * b + c * d) / 2 / det;
   const double cv = (a * d + b * e) / 2 / det;
-  // The mean squared distance is never negative; rounding must not turn it into a NaN radius.
-  const double msq = (suu + svv - 2 * (cu * su + cv * sv) + (cu * cu + cv * cv) * n) / n;
-  dx = detail::ScaleUp(cu, es) + mx;
-  dy = detail::ScaleUp(cv, es) + my;
-  r = detail::ScaleUp(std::sqrt(std::max(msq, 0.0)), es);
+  dx = detail::ScaleUp(cu, 2 * es - eu) + mx;
+  dy = detail::ScaleUp(cv, 2 * es - ev) + my;
+  // The mean squared distance in units 4^g, g the larger of es and the centre's exponents, and
+  // never negative: rounding must not turn it into a NaN radius.
+  int g = es;
+  if (eu != ev) {
+    int k = 0;
+    if (cu != 0.0) g = std::max(g, (std::frexp(cu, &k), k + 2 * es - eu));
+    if (cv != 0.0) g = std::max(g, (std::frexp(cv, &k), k + 2 * es - ev));
+  }
+  const double hu = std::ldexp(1.0, eu - g), hv = std::ldexp(1.0, ev - g);
+  const double cug = std::ldexp(cu, 2 * es - eu - g), cvg = std::ldexp(cv, 2 * es - ev - g);
+  const double msq = (suu * (hu * hu) + svv * (hv * hv) - 2 * (cug * su * hu + cvg * sv * hv) +
+                      (cug * cug + cvg * cvg) * n) /
+                     n;
+  r = detail::ScaleUp(std::sqrt(std::max(msq, 0.0)), g);
 }
 
 }  // namespace nuv

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "nuv/analysis/NUV_statis.hpp"
 #include "nuv/analysis/TCurveFit.hpp"
@@ -36,33 +38,134 @@ double AverageTiedRanks(TMatrix& M, Integer n, Integer KeyCol, Integer RankCol) 
   return corr;
 }
 
+// Pairs i < j counted by the signs of their differences dx = xi - xj, dy = yi - yj, where a NaN
+// difference (a NaN member, or equal infinities) has sign 0 but is not 0: concordant (signs
+// alike and not 0), discordant (opposite), Ties1 (no sign product, dx != 0), Ties2 (the same,
+// dy != 0). Knight's count in O(n log n) gives the numbers of the pairwise definition exactly:
+// with N pairs and Zx pairs of dx == 0 (equal finite x), Ties1 = N - Zx - (C + D), and C + D,
+// the pairs ordered in both members, follows from the ties among the rows without NaN.
+struct TPairCounts {
+  Int64 Concord = 0, Discord = 0, Ties1 = 0, Ties2 = 0;
+};
+
+Int64 PairsOf(Int64 t) noexcept {
+  return t * (t - 1) / 2;
+}
+
+// Pairs of equal values in v, sorted: the sum of t(t - 1)/2 over its runs of equal values.
+Int64 TiedPairsSorted(const std::vector<double>& v) noexcept {
+  Int64 pairs = 0;
+  std::size_t first = 0;
+  for (std::size_t i = 1; i <= v.size(); ++i) {
+    if (i == v.size() || v[i] != v[first]) {
+      pairs += PairsOf(static_cast<Int64>(i - first));
+      first = i;
+    }
+  }
+  return pairs;
+}
+
+// Pairs with equal finite values in v (a difference of exactly 0).
+Int64 FiniteTiedPairs(const std::vector<double>& v) {
+  std::vector<double> f;
+  f.reserve(v.size());
+  for (const double e : v) {
+    if (std::isfinite(e)) f.push_back(e);
+  }
+  std::sort(f.begin(), f.end());
+  return TiedPairsSorted(f);
+}
+
+// Sorts v ascending by a stable bottom-up merge and returns the number of pairs i < j with
+// v[i] > v[j] (equal values are not counted).
+Int64 SortCountingInversions(std::vector<double>& v) {
+  const std::size_t n = v.size();
+  std::vector<double> buf(n);
+  Int64 swaps = 0;
+  for (std::size_t width = 1; width < n; width *= 2) {
+    for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+      const std::size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+      std::size_t i = lo, j = mid, k = lo;
+      while (i < mid && j < hi) {
+        if (v[j] < v[i]) {
+          swaps += static_cast<Int64>(mid - i);
+          buf[k++] = v[j++];
+        } else {
+          buf[k++] = v[i++];
+        }
+      }
+      while (i < mid) buf[k++] = v[i++];
+      while (j < hi) buf[k++] = v[j++];
+    }
+    v.swap(buf);
+  }
+  return swaps;
+}
+
+TPairCounts CountPairs(const std::vector<double>& x, const std::vector<double>& y) {
+  const std::size_t n = x.size();
+  // The rows without NaN, ordered by x and then y: a pair is ordered in x when the x differ.
+  std::vector<std::pair<double, double>> rows;
+  rows.reserve(n);
+  bool special = false;  // a NaN or an infinity, whose pairs have no difference of 0
+  for (std::size_t i = 0; i < n; ++i) {
+    if (std::isnan(x[i]) || std::isnan(y[i])) {
+      special = true;
+    } else {
+      special = special || std::isinf(x[i]) || std::isinf(y[i]);
+      rows.emplace_back(x[i], y[i]);
+    }
+  }
+  std::sort(rows.begin(), rows.end());
+  const std::size_t m = rows.size();
+  Int64 tx = 0, txy = 0;
+  for (std::size_t a = 0, b = 0; a < m; a = b) {
+    b = a + 1;
+    while (b < m && rows[b].first == rows[a].first) ++b;
+    tx += PairsOf(static_cast<Int64>(b - a));
+    for (std::size_t c = a, d = a; c < b; c = d) {
+      d = c + 1;
+      while (d < b && rows[d].second == rows[c].second) ++d;
+      txy += PairsOf(static_cast<Int64>(d - c));
+    }
+  }
+  std::vector<double> ys(m);
+  for (std::size_t i = 0; i < m; ++i) ys[i] = rows[i].second;
+  // Sorted by x (y within equal x), a y out of order marks exactly a discordant pair.
+  const Int64 discord = SortCountingInversions(ys);
+  const Int64 ty = TiedPairsSorted(ys);
+  const Int64 ordered = PairsOf(static_cast<Int64>(m)) - tx - ty + txy;
+  TPairCounts k;
+  k.Discord = discord;
+  k.Concord = ordered - discord;
+  // Pairs with a difference of 0: equal finite values, over all rows.
+  const Int64 zx = special ? FiniteTiedPairs(x) : tx;
+  const Int64 zy = special ? FiniteTiedPairs(y) : ty;
+  const Int64 all = PairsOf(static_cast<Int64>(n));
+  k.Ties1 = all - zx - ordered;
+  k.Ties2 = all - zy - ordered;
+  return k;
+}
+
 }  // namespace
 
-void TCurveFit::BasicRankCounts() noexcept {
+void TCurveFit::BasicRankCounts() {
   FKendallConcord = 0;
   FKendallDiscord = 0;
   FKendallTies1 = 0;
   FKendallTies2 = 0;
   const Integer n = FNumData;
   if (n > 2) {
-    for (Integer i = 1; i < n; ++i) {
-      const double xi = FData->GetVal(1, i);
-      const double yi = FData->GetVal(2, i);
-      for (Integer j = i + 1; j <= n; ++j) {
-        const double dx = xi - FData->GetVal(1, j);
-        const double dy = yi - FData->GetVal(2, j);
-        // By the signs of the differences: their product may underflow to 0 or overflow.
-        const int f = ((dx > 0.0) - (dx < 0.0)) * ((dy > 0.0) - (dy < 0.0));
-        if (f > 0) {
-          ++FKendallConcord;
-        } else if (f < 0) {
-          ++FKendallDiscord;
-        } else {
-          if (dx != 0.0) ++FKendallTies1;
-          if (dy != 0.0) ++FKendallTies2;
-        }
-      }
+    std::vector<double> x(static_cast<std::size_t>(n)), y(x.size());
+    for (Integer i = 1; i <= n; ++i) {
+      x[static_cast<std::size_t>(i - 1)] = FData->GetVal(1, i);
+      y[static_cast<std::size_t>(i - 1)] = FData->GetVal(2, i);
     }
+    const TPairCounts k = CountPairs(x, y);
+    FKendallConcord = k.Concord;
+    FKendallDiscord = k.Discord;
+    FKendallTies1 = k.Ties1;
+    FKendallTies2 = k.Ties2;
   }
   FKendallValid = true;
 }

@@ -7,38 +7,8 @@
 
 #include "nuv/analysis/TCurveFit.hpp"
 #include "nuv/base/constants.hpp"
+#include "tests/analysis/curvefit_access.hpp"
 #include "tests/support/support.hpp"
-
-namespace nuv::detail {
-
-// Reads the private state that no property shows.
-struct TCurveFitAccess {
-  static TCurveFitErrors Errors(const TCurveFit& c) { return c.FErrIndic; }
-  static Integer Capacity(const TCurveFit& c) { return c.FData->NrOfRows(); }
-  static double Cell(const TCurveFit& c, Integer col, Integer row) {
-    return c.FData->GetVal(col, row);
-  }
-  static void SetFlags(TCurveFit& c, bool v) {
-    c.FSplineValid = v;
-    c.FPenSplineValid = v;
-    c.FKendallValid = v;
-  }
-  static std::array<bool, 3> Flags(const TCurveFit& c) {
-    return {c.FSplineValid, c.FPenSplineValid, c.FKendallValid};
-  }
-  // The 33 sums in declaration order.
-  static std::vector<long double> Sums(const TCurveFit& c) {
-    std::vector<Extended> s = {
-        c.sumx,      c.sumy,     c.sumxq,   c.sumyq,    c.sumDiff, c.SumDiffq,  c.sumxy,
-        c.sumx2y,    c.sumxy2,   c.sumx3,   c.sumy3,    c.sumx4,   c.sumy4,     c.sum1byy,
-        c.sum1byxy,  c.sum1byyq, c.sumxbyy, c.sumybyx,  c.sum1byx, c.sum1byxq,  c.sumlnx,
-        c.sumlnxlny, c.sumlnxq,  c.sumylny, c.sumylnx,  c.sumxlnx, c.sumlnxbyy, c.sumlnybyx,
-        c.sumlny,    c.sumlnyq,  c.sumxlny, c.sumxqlny, c.sumyqlnx};
-    return {s.begin(), s.end()};
-  }
-};
-
-}  // namespace nuv::detail
 
 namespace nuv {
 namespace {
@@ -206,7 +176,8 @@ TEST(TCurveFitStore, CreatedEmpty) {
   for (long double s : Access::Sums(c)) EXPECT_EQ(s, 0.0L);
 }
 
-TEST(TCurveFitStore, GrowsByThousandRows) {
+// The first steps add 1000 rows, later ones half the capacity.
+TEST(TCurveFitStore, GrowsKeepingEveryPair) {
   TCurveFit c(nullptr);
   for (Integer i = 1; i <= 1000; ++i) EXPECT_EQ(c.EnterStatValue(i, -i), i);
   EXPECT_EQ(Access::Capacity(c), 1000);
@@ -219,10 +190,14 @@ TEST(TCurveFitStore, GrowsByThousandRows) {
   EXPECT_EQ(c.DataX(1002), 0.0);
   for (Integer i = 1002; i <= 2001; ++i) c.EnterStatValue(i, i);
   EXPECT_EQ(Access::Capacity(c), 3000);
+  for (Integer i = 2002; i <= 3001; ++i) c.EnterStatValue(i, i);
+  EXPECT_EQ(Access::Capacity(c), 4500);
+  EXPECT_EQ(c.DataX(1001), 1001.5);
+  EXPECT_EQ(c.DataY(3001), 3001.0);
   EXPECT_EQ(c.MinX(), 1.0);
-  EXPECT_EQ(c.MaxX(), 2001.0);
+  EXPECT_EQ(c.MaxX(), 3001.0);
   EXPECT_EQ(c.MinY(), -1000.0);
-  EXPECT_EQ(c.MaxY(), 2001.0);
+  EXPECT_EQ(c.MaxY(), 3001.0);
 }
 
 TEST(TCurveFitSums, MatchDirectSumsAndTwoPassStatistics) {
