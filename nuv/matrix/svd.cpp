@@ -25,11 +25,8 @@ namespace {
 double SignOf(double a, double b) {
   return b >= 0.0 ? std::fabs(a) : -std::fabs(a);
 }
-double MaxOf(double a, double b) {
-  return a > b ? a : b;
-}
-// The plain hypotenuse: the negligibility tests below are calibrated on it. The matrix is
-// brought into a safe unit first, so its squares neither overflow nor underflow.
+// The plain hypotenuse: the matrix is brought into a safe unit first, so its squares neither
+// overflow nor underflow.
 double Hypot(double a, double b) {
   return std::sqrt(a * a + b * b);
 }
@@ -145,6 +142,14 @@ void RotateColumns(double* y, double* z, int lo, int hi, double c, double s) {
   }
 }
 
+// An element of the bidiagonal form is negligible when it lies below the rounding of its
+// neighbours (as LAPACK's and GSL's bidiagonal QR test), not of the whole matrix: the small
+// singular values of a graded matrix then keep digits relative to their own size.
+bool Negligible(double x, double a, double b) {
+  constexpr double kEps = 0x1p-52;
+  return std::fabs(x) <= kEps * (std::fabs(a) + std::fabs(b));
+}
+
 // One progress step; true when the caller must stop.
 bool StepAndTestAbort() {
   StepProcStat();
@@ -179,7 +184,7 @@ bool Decompose(S& st, int m, int n) {
   };
 
   bool result = true;
-  double g = 0.0, scale = 0.0, anorm = 0.0;
+  double g = 0.0, scale = 0.0;
   int l = 1;
 
   // 1. Householder reduction to upper bidiagonal form.
@@ -257,7 +262,6 @@ bool Decompose(S& st, int m, int n) {
         for (int k = l; k <= n; ++k) st.SetA(i, k, st.a(i, k) * scale);
       }
     }
-    anorm = MaxOf(anorm, std::fabs(st.w(i)) + std::fabs(rv1[i]));
   }
 
   // 2. Accumulation of the right-hand transformations.
@@ -355,11 +359,11 @@ bool Decompose(S& st, int m, int n) {
         nm = l - 1;
         // rv1[1] is always 0, so finite input stops at l = 1 anyway; NaN input must not go on
         // to the element before the first.
-        if (l == 1 || std::fabs(rv1[l]) + anorm == anorm) {
+        if (l == 1 || Negligible(rv1[l], st.w(nm), st.w(l))) {
           cancel = false;
           break;
         }
-        if (std::fabs(st.w(nm)) + anorm == anorm) break;
+        if (Negligible(st.w(nm), rv1[nm], rv1[l])) break;
       }
       if (cancel) {
         double c = 0.0;
@@ -367,7 +371,8 @@ bool Decompose(S& st, int m, int n) {
         for (int i = l; i <= k; ++i) {
           const double f = s * rv1[i];
           rv1[i] = c * rv1[i];
-          if (std::fabs(f) + anorm == anorm) continue;
+          // The bulge left is below the rounding of its diagonal neighbour: the chase ends.
+          if (Negligible(f, st.w(i), 0.0)) break;
           g = st.w(i);
           double h = Hypot(f, g);
           st.SetW(i, h);
