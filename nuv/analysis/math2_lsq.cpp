@@ -85,6 +85,30 @@ bool DropSmall(TVector& W) {
   return dropped;
 }
 
+// r := b − A·x, each row summed in twice the working precision (exact products by fma, error-free
+// sums, Ogita, Rump and Oishi's Dot2), so that r is right to its own rounding even where it is
+// far smaller than b. False when a value is not finite.
+bool AccurateResidual(const TMatrix& A, TVector& b, const TVector& x, std::vector<double>& r) {
+  const Integer m = A.NrOfRows();
+  const Integer n = A.NrOfColumns();
+  r.assign(static_cast<std::size_t>(std::max<Integer>(m, 0)), 0.0);
+  for (Integer i = 1; i <= m; ++i) {
+    double s = b.GetVal(i);
+    double c = 0.0;
+    for (Integer j = 1; j <= n; ++j) {
+      const double p = -A.GetVal(j, i) * x.GetVal(j);
+      const double pe = std::fma(-A.GetVal(j, i), x.GetVal(j), -p);
+      const double t = s + p;
+      const double z = t - s;
+      c += ((s - (t - z)) + (p - z)) + pe;
+      s = t;
+    }
+    r[static_cast<std::size_t>(i - 1)] = s + c;
+    if (!std::isfinite(r[static_cast<std::size_t>(i - 1)])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool SolveBySingValDecomp(TMatrix* A, TVector* b, TVector* x, TVector* StdErr, bool& NearSingular,
@@ -103,10 +127,8 @@ bool SolveBySingValDecomp(TMatrix* A, TVector* b, TVector* x, TVector* StdErr, b
   const std::vector<double> d = BalanceFactors(*A);
   const bool balance = m >= n && std::any_of(d.begin(), d.end(), [](double f) { return f != 1.0; });
   TMatrix raw(nullptr);
-  if (balance) {
-    raw.Clone(A);
-    ScaleColumns(*A, d);
-  }
+  raw.Clone(A);
+  if (balance) ScaleColumns(*A, d);
   if (!SingValDecompCore(A, &V, &W)) return false;
   NearSingular = DropSmall(W);
   if (balance && NearSingular) {
@@ -118,7 +140,19 @@ bool SolveBySingValDecomp(TMatrix* A, TVector* b, TVector* x, TVector* StdErr, b
   } else if (balance) {
     ScaleRowsOfV(V, d);
   }
-  return SingValBackSubst(A, &V, &W, b, x, StdErr);
+  if (!SingValBackSubst(A, &V, &W, b, x, StdErr)) return false;
+  // One step of refinement on the accurate residual: the rounding of U'·b, of the size of b,
+  // becomes that of U'·r, of the size of the residual (digits gained where the fit is close).
+  std::vector<double> r;
+  if (m >= n && AccurateResidual(raw, *b, *x, r)) {
+    TVector rv(nullptr), dx(nullptr);
+    rv.SetVecSize(m);
+    dx.SetVecSize(n);
+    for (Integer i = 1; i <= m; ++i) rv.SetVal(i, r[static_cast<std::size_t>(i - 1)]);
+    SingValBackSubst(A, &V, &W, &rv, &dx, nullptr);
+    for (Integer j = 1; j <= n; ++j) x->SetVal(j, x->GetVal(j) + dx.GetVal(j));
+  }
+  return true;
 }
 
 bool SingValBackSubst(TMatrix* U, TMatrix* V, TVector* W, TVector* b, TVector* x, TVector* StdErr) {

@@ -90,35 +90,40 @@ double MinLre(const std::vector<double>& got, const std::vector<double>& want) {
   return m;
 }
 
-// Standard deviations of the coefficients: the residual deviation times StdErr.
+// Standard deviations of the coefficients: the residual deviation times StdErr. The residuals
+// are summed in long double, so that the figure is StdErr's and not the test's rounding.
 std::vector<double> Deviations(const TSet& s, const std::vector<double>& coef,
                                const std::vector<double>& stdErr) {
   TMatrix A(nullptr);
   TVector y(nullptr);
   Design(s, A, y);
-  double rss = 0.0;
+  long double rss = 0.0;
   for (int i = 1; i <= s.N; ++i) {
-    double f = 0.0;
-    for (int c = 1; c <= s.P; ++c) f += A.GetVal(c, i) * coef[static_cast<std::size_t>(c - 1)];
-    rss += (y.GetVal(i) - f) * (y.GetVal(i) - f);
+    long double f = y.GetVal(i);
+    for (int c = 1; c <= s.P; ++c) {
+      f -= static_cast<long double>(A.GetVal(c, i)) * coef[static_cast<std::size_t>(c - 1)];
+    }
+    rss += f * f;
   }
-  const double sr = std::sqrt(rss / (s.N - s.P));
+  const double sr = static_cast<double>(std::sqrt(rss / (s.N - s.P)));
   std::vector<double> sd;
   for (double e : stdErr) sd.push_back(sr * e);
   return sd;
 }
 
-// Digits each set must reach, coefficients and (where the certified deviation is not 0) their
-// standard deviations: the best of LAPACK's driver (numpy.linalg.lstsq) and GSL's
-// multifit_linear on the same double data less half a digit, and 12 where a peer gets more.
+// Digits each set must reach: the best of LAPACK's driver (numpy.linalg.lstsq) and GSL's
+// multifit_linear less half a digit, and 12 where a peer or the refined solve gets more (peers
+// on these data: Longley 11.6, Wampler1 9.2, Wampler2 12.5, Wampler3 9.5 (10.2 reported for
+// GSL elsewhere), Wampler4 8.0, Wampler5 6.0, PontiusLike 11.6; deviations 13.4, 13.4 to 13.1,
+// 10.7). PseudoInverse·y cannot refine on its residual and keeps the peers' bound alone.
 struct TWant {
   const char* Name;
-  double Coef, Sd;
+  double Coef, Sd, Pinv;
 };
 constexpr TWant kWant[] = {
-    {"Longley", 11.1, 12.0}, {"Wampler1", 8.7, 0.0},  {"Wampler2", 12.0, 0.0},
-    {"Wampler3", 9.0, 12.0}, {"Wampler4", 7.5, 12.0}, {"Wampler5", 5.5, 12.0},
-    {"NoInt1", 12.0, 12.0},  {"NoInt2", 12.0, 12.0},  {"PontiusLike", 11.1, 10.2},
+    {"Longley", 12.0, 12.0, 11.1}, {"Wampler1", 12.0, 0.0, 8.7}, {"Wampler2", 12.0, 0.0, 12.0},
+    {"Wampler3", 9.7, 12.0, 9.0},  {"Wampler4", 7.6, 12.0, 7.6}, {"Wampler5", 5.6, 12.0, 5.6},
+    {"NoInt1", 12.0, 12.0, 12.0},  {"NoInt2", 12.0, 12.0, 12.0}, {"PontiusLike", 12.0, 11.0, 11.1},
 };
 
 TEST(LeastSquaresNist, SolveReachesPeerDigits) {
@@ -173,7 +178,7 @@ TEST(LeastSquaresNist, PseudoInverseTimesYReachesPeerDigits) {
     }
     const double lc = MinLre(coef, s.Coef);
     std::printf("%-12s pinv coef %5.1f\n", s.Name.c_str(), lc);
-    EXPECT_GE(lc, want->Coef);
+    EXPECT_GE(lc, want->Pinv);
   }
 }
 
