@@ -69,6 +69,34 @@ TEST(SingValDecompAccuracy, GradedMatricesKeepSmallSingularValues) {
   }
 }
 
+// Upper bidiagonal, n = 58, diagonal 2^-10i and superdiagonal 2^(5-10(i+1)): no element is
+// negligible beside its neighbours, so the sweeps run down to entries of 2^-580, whose squares
+// underflow. They must still converge, to singular values that multiply to
+// |det| = 2^-(5·n·(n+1)) (products taken as mantissa and exponent).
+TEST(SingValDecompAccuracy, DeepGradedBidiagonalConvergesToItsDeterminant) {
+  constexpr int n = 58;
+  TMatrix a(nullptr), v(nullptr);
+  TVector w(nullptr);
+  a.Resize(n, n);
+  for (int i = 1; i <= n; ++i) {
+    a.SetVal(i, i, std::ldexp(1.0, -10 * i));
+    if (i < n) a.SetVal(i + 1, i, std::ldexp(1.0, 5 - 10 * (i + 1)));
+  }
+  v.Resize(n, n);
+  w.SetVecSize(n);
+  ASSERT_TRUE(detail::SingValDecompCore(&a, &v, &w));
+  double mant = 1.0;
+  long exp2 = 0;
+  for (int i = 1; i <= n; ++i) {
+    int e = 0;
+    mant *= std::frexp(w.GetVal(i), &e);
+    exp2 += e;
+    mant = std::frexp(mant, &e);
+    exp2 += e;
+  }
+  EXPECT_NEAR(static_cast<double>(exp2) + std::log2(mant), -5.0 * n * (n + 1), n * kRelative);
+}
+
 // diag(s)·B, B = [[4,1,2],[1,5,3],[2,3,6]] (det 70): the exact determinant of the double cells,
 // rounded once. A multiplier between rows 1e330 apart underflows unless the rows are first
 // brought to one unit; a pivot of 1e-150 is floored to 0 unless it is.
