@@ -5,10 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -147,14 +145,11 @@ TEST(LeastSquaresNist, SolveReachesPeerDigits) {
       stdErr.push_back(se.GetVal(j));
     }
     const double lc = MinLre(coef, s.Coef);
-    std::printf("%-12s coef %5.1f", s.Name.c_str(), lc);
     EXPECT_GE(lc, want->Coef);
     if (want->Sd > 0.0) {
       const double ls = MinLre(Deviations(s, coef, stdErr), s.Sd);
-      std::printf("  sd %5.1f", ls);
       EXPECT_GE(ls, want->Sd);
     }
-    std::printf("\n");
     ++count;
   }
   EXPECT_EQ(count, 9);
@@ -177,7 +172,6 @@ TEST(LeastSquaresNist, PseudoInverseTimesYReachesPeerDigits) {
       coef.push_back(c);
     }
     const double lc = MinLre(coef, s.Coef);
-    std::printf("%-12s pinv coef %5.1f\n", s.Name.c_str(), lc);
     EXPECT_GE(lc, want->Pinv);
   }
 }
