@@ -432,11 +432,43 @@ double TMatrix::Determinant() {
   TMatrix* pl = &l;
   TMatrix* pu = &u;
   Integer numPerm = 1;
-  if (!LUdecomposition(pl, pu, numPerm)) return 0.0;
+  // Rows of extreme magnitude are brought to a largest magnitude in [0.5, 1) by powers of two
+  // first: elimination between rows far apart would otherwise underflow a multiplier whose
+  // product with the pivot row matters, or floor a pivot that is small only in the caller's unit.
+  // The pivoting is scale-invariant, so the factors are those of the caller's rows in other
+  // units and the exponents taken out are added back exactly. Rows in [2^-480, 2^480] (the
+  // scaling rule for products) are factored as they stand.
+  long exp2 = 0;
+  TMatrix scaled(nullptr);
+  TMatrix* source = this;
+  if (FNCol == FNRow && FNCol > 0) {
+    const Integer n = FNCol;
+    std::vector<double> big(static_cast<std::size_t>(n) + 1, 0.0);
+    for (Integer c = 1; c <= n; ++c) {
+      for (Integer r = 1; r <= n; ++r) {
+        big[static_cast<std::size_t>(r)] =
+            std::max(big[static_cast<std::size_t>(r)], std::fabs(FData[Index(c, r)]));
+      }
+    }
+    const bool extreme = std::any_of(big.begin(), big.end(),
+                                     [](double b) { return detail::SafeScaleExponent(b) != 0; });
+    if (extreme) {
+      scaled.Resize(n, n);
+      for (Integer r = 1; r <= n; ++r) {
+        const int e = detail::SafeScaleExponent(big[static_cast<std::size_t>(r)], 0);
+        const double f = detail::ScaleFactor(e);
+        for (Integer c = 1; c <= n; ++c) {
+          scaled.FData[scaled.Index(c, r)] = FData[Index(c, r)] * f;
+        }
+        exp2 += e;
+      }
+      source = &scaled;
+    }
+  }
+  if (!source->LUdecomposition(pl, pu, numPerm)) return 0.0;
   // Mantissas and exponents multiplied apart (the partial products of a representable
   // determinant may overflow or underflow), joined once at the end.
   double mant = 1.0;
-  long exp2 = 0;
   for (Integer i = 1; i <= u.FNCol; ++i) {
     int e = 0;
     mant *= std::frexp(u.FData[u.Index(i, i)], &e);

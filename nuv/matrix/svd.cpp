@@ -25,13 +25,13 @@ namespace {
 double SignOf(double a, double b) {
   return b >= 0.0 ? std::fabs(a) : -std::fabs(a);
 }
-double MaxOf(double a, double b) {
-  return a > b ? a : b;
-}
-// The plain hypotenuse: the negligibility tests below are calibrated on it. The matrix is
-// brought into a safe unit first, so its squares neither overflow nor underflow.
+// The plain hypotenuse where its squares are safe (the matrix is brought into a safe unit
+// first, so nearly always), the library's where they underflow: the relative tests below let
+// the sweeps reach entries far below the largest.
 double Hypot(double a, double b) {
-  return std::sqrt(a * a + b * b);
+  const double h = std::sqrt(a * a + b * b);
+  if (h >= 0x1p-480 && h <= 0x1p480) return h;
+  return std::hypot(a, b);
 }
 
 // Every access through the containers' element methods; indices are 1-based (row, column).
@@ -143,6 +143,49 @@ void RotateColumns(double* y, double* z, int lo, int hi, double c, double s) {
     y[k] = yk * c + zk * s;
     z[k] = zk * c - yk * s;
   }
+}
+
+// Sweeps per singular value on the test against the neighbours, then as many again on the
+// test against the whole matrix.
+constexpr int kRelativeSweeps = 30;
+
+// An element of the bidiagonal form is negligible when it lies below the rounding of its
+// neighbours (as LAPACK's and GSL's bidiagonal QR test), not of the whole matrix: the small
+// singular values of a graded matrix then keep digits relative to their own size. Below 2^-969
+// (the smallest normal number over eps) the sweep's products no longer round relatively, and an
+// element is negligible whatever its neighbours.
+bool Negligible(double x, double a, double b) {
+  constexpr double kEps = 0x1p-52;
+  return std::fabs(x) <= kEps * (std::fabs(a) + std::fabs(b)) || std::fabs(x) <= 0x1p-969;
+}
+
+// The first element of the shifted sweep from the trailing 2 by 2 block (diagonal y, z,
+// superdiagonal g, h; x the block's first diagonal). Squares and products of entries far below
+// the largest would underflow: the shift's ratio (homogeneous of degree 0 in y, z, g, h) and
+// the result (of degree 1 in all five) are each taken in a power-of-two unit of their own where
+// their entries are extreme, which is exact.
+double ShiftedStart(double x, double y, double z, double g, double h) {
+  const int e0 =
+      SafeScaleExponent(std::max({std::fabs(y), std::fabs(z), std::fabs(g), std::fabs(h)}));
+  double f = 0.0;
+  if (e0 == 0) {
+    f = ((y - z) * (y + z) + (g - h) * (g + h)) / (2.0 * h * y);
+  } else {
+    const double u = ScaleFactor(e0);
+    const double ys = y * u, zs = z * u, gs = g * u, hs = h * u;
+    f = ((ys - zs) * (ys + zs) + (gs - hs) * (gs + hs)) / (2.0 * hs * ys);
+  }
+  const double r = Hypot(f, 1.0);
+  const double q = f + SignOf(r, f);
+  const int e1 =
+      SafeScaleExponent(std::max({std::fabs(x), std::fabs(y), std::fabs(z), std::fabs(h)}));
+  if (e1 == 0) return ((x - z) * (x + z) + h * ((y / q) - h)) / x;
+  const double u = ScaleFactor(e1);
+  x *= u;
+  y *= u;
+  z *= u;
+  h *= u;
+  return ScaleUp(((x - z) * (x + z) + h * ((y / q) - h)) / x, e1);
 }
 
 // One progress step; true when the caller must stop.
@@ -257,7 +300,7 @@ bool Decompose(S& st, int m, int n) {
         for (int k = l; k <= n; ++k) st.SetA(i, k, st.a(i, k) * scale);
       }
     }
-    anorm = MaxOf(anorm, std::fabs(st.w(i)) + std::fabs(rv1[i]));
+    anorm = std::max(anorm, std::fabs(st.w(i)) + std::fabs(rv1[i]));
   }
 
   // 2. Accumulation of the right-hand transformations.
@@ -348,18 +391,25 @@ bool Decompose(S& st, int m, int n) {
   // 4. Diagonalisation of the bidiagonal form.
   for (int k = n; k >= 1; --k) {
     if (StepAndTestAbort()) return false;
-    for (int its = 1; its <= 30; ++its) {
+    for (int its = 1; its <= 2 * kRelativeSweeps; ++its) {
+      // Sweeps that stall on the relative test (entries whose squares underflow, rounding
+      // of the large entries swamping a small one) finish on the test against the whole
+      // matrix, which holds the singular values to eps·|A| as before.
+      const bool relative = its <= kRelativeSweeps;
+      auto negligible = [&](double x, double a, double b) {
+        return relative ? Negligible(x, a, b) : std::fabs(x) + anorm == anorm;
+      };
       bool cancel = true;
       int nm = 0;
       for (l = k; l >= 1; --l) {
         nm = l - 1;
         // rv1[1] is always 0, so finite input stops at l = 1 anyway; NaN input must not go on
         // to the element before the first.
-        if (l == 1 || std::fabs(rv1[l]) + anorm == anorm) {
+        if (l == 1 || negligible(rv1[l], st.w(nm), st.w(l))) {
           cancel = false;
           break;
         }
-        if (std::fabs(st.w(nm)) + anorm == anorm) break;
+        if (negligible(st.w(nm), rv1[nm], rv1[l])) break;
       }
       if (cancel) {
         double c = 0.0;
@@ -367,7 +417,8 @@ bool Decompose(S& st, int m, int n) {
         for (int i = l; i <= k; ++i) {
           const double f = s * rv1[i];
           rv1[i] = c * rv1[i];
-          if (std::fabs(f) + anorm == anorm) continue;
+          // The bulge left is below the rounding of its diagonal neighbour: the chase ends.
+          if (negligible(f, st.w(i), 0.0)) break;
           g = st.w(i);
           double h = Hypot(f, g);
           st.SetW(i, h);
@@ -385,15 +436,12 @@ bool Decompose(S& st, int m, int n) {
         }
         break;
       }
-      if (its == 30) result = false;
+      if (its == 2 * kRelativeSweeps) result = false;
       double x = st.w(l);
       nm = k - 1;
       double y = st.w(nm);
-      g = rv1[nm];
       double h = rv1[k];
-      double f = ((y - z) * (y + z) + (g - h) * (g + h)) / (2.0 * h * y);
-      g = Hypot(f, 1.0);
-      f = ((x - z) * (x + z) + h * ((y / (f + SignOf(g, f))) - h)) / x;
+      double f = ShiftedStart(x, y, z, rv1[nm], h);
       double c = 1.0;
       double s = 1.0;
       for (int j = l; j <= nm; ++j) {
