@@ -223,7 +223,9 @@ class TMat4D : public detail::TMatrixContainer {
   // range" before the file or the array changes. Element and record numbers are 64-bit; the
   // stored slot count is 32-bit. File failures raise EInOutError ("Invalid header in file"
   // for sizes below 1 or a negative count, "Read beyond end of file" for missing records).
-  /// Writes the header and the values of the chosen slots.
+  /// Writes the header and the values of the chosen slots. The file replaces one of its name
+  /// only once whole (see TSafeFileWriter): a failed write ("Cannot write file") or an
+  /// exception from OnPercentDone leaves that file as it was.
   void SaveBinary(const std::string& FileName, Integer TSlotStart, Integer TSlotEnd);
   /// Appends the chosen slots of this array to an existing file of the same column, row and
   /// layer counts, else ENUVMatrixError "X,Y,Z of matrices do not match". A count that would
