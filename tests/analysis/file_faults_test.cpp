@@ -15,6 +15,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "nuv/analysis/TCurveFit.hpp"
@@ -64,6 +65,15 @@ std::string Outcome(const std::function<bool()>& Call) {
   } catch (const ENUVMatrixError& e) {
     return "ENUVMatrixError: " + e.Message();
   }
+}
+
+// A call that reports by exception only, as a call answering true.
+template <class F>
+std::function<bool()> Did(F Call) {
+  return [Call] {
+    Call();
+    return true;
+  };
 }
 
 std::string CannotOpen(const std::string& P) {
@@ -275,31 +285,13 @@ TEST(FileNameFaults, NulInTheNameOpensNothing) {
       {"TVector::LoadFromFile, AutoDetect", [&] { return v.LoadFromFile(name, true, true); },
        "false"},
       {"TIntVector::LoadFromFile", [&] { return iv.LoadFromFile(name, true); }, "false"},
-      {"TMat4D::LoadBinary",
-       [&] {
-         m4.LoadBinary(name, 0, 0);
-         return true;
-       },
-       CannotOpen(name)},
+      {"TMat4D::LoadBinary", Did([&] { m4.LoadBinary(name, 0, 0); }), CannotOpen(name)},
       {"TMat4D::ReadBinaryHeader", [&] { return m4.ReadBinaryHeader(name, c, r, c, r, comment); },
        CannotOpen(name)},
-      {"TMat4D::AppendToBinaryFile",
-       [&] {
-         m4.AppendToBinaryFile(name, 0, 0);
-         return true;
-       },
+      {"TMat4D::AppendToBinaryFile", Did([&] { m4.AppendToBinaryFile(name, 0, 0); }),
        CannotOpen(name)},
-      {"TMemoryStream::LoadFromFile",
-       [&] {
-         ms.LoadFromFile(name);
-         return true;
-       },
-       CannotOpen(name)},
-      {"TFileStream fmOpenReadWrite",
-       [&] {
-         TFileStream f(name, fmOpenReadWrite);
-         return true;
-       },
+      {"TMemoryStream::LoadFromFile", Did([&] { ms.LoadFromFile(name); }), CannotOpen(name)},
+      {"TFileStream fmOpenReadWrite", Did([&] { TFileStream f(name, fmOpenReadWrite); }),
        CannotOpen(name)},
       {"TCurveFit::ImportASC", [&] { return fit.ImportASC(name) == -1; }, ""},
       {"ReadHeaderOfASC",
@@ -325,47 +317,36 @@ struct TPrefixReader {
   bool Text;
 };
 
-std::string VectorState(const TVector& V) {
-  std::string s;
-  for (Integer i = 1; i <= V.NrOfElem(); ++i) s += std::to_string(V.GetVal(i)) + ",";
-  return s;
+// A vector of five values written by its own writer, loaded over two elements of -1.
+template <class V>
+TPrefixReader VectorReader(const char* Name) {
+  return {Name,
+          [](const std::string& P) {
+            V v(nullptr);
+            v.Resize(5);
+            for (Integer i = 1; i <= 5; ++i) v.SetVal(i, 1000 * i - 7);
+            if constexpr (std::is_same_v<V, TVector>) {
+              v.StoreOnFile(1, 5, 3, P);
+            } else {
+              v.StoreOnFile(1, 5, P);
+            }
+          },
+          [](const std::string& P, std::string& State) {
+            V v(nullptr);
+            v.Resize(2);
+            v.Fill(-1);
+            const bool ok = v.LoadFromFile(P, true);
+            State.clear();
+            for (Integer i = 1; i <= v.NrOfElem(); ++i) State += std::to_string(v.GetVal(i)) + ",";
+            return ok ? "" : "false";
+          },
+          true};
 }
 
 std::vector<TPrefixReader> PrefixReaders() {
   return {
-      {"TVector::LoadFromFile",
-       [](const std::string& P) {
-         TVector v(nullptr);
-         v.Resize(5);
-         for (Integer i = 1; i <= 5; ++i) v.SetVal(i, 10.25 * i);
-         v.StoreOnFile(1, 5, 3, P);
-       },
-       [](const std::string& P, std::string& State) {
-         TVector v(nullptr);
-         v.Resize(2);
-         v.Fill(-1);
-         const bool ok = v.LoadFromFile(P, true);
-         State = VectorState(v);
-         return ok ? "" : "false";
-       },
-       true},
-      {"TIntVector::LoadFromFile",
-       [](const std::string& P) {
-         TIntVector v(nullptr);
-         v.Resize(5);
-         for (Integer i = 1; i <= 5; ++i) v.SetVal(i, 1000 * i - 7);
-         v.StoreOnFile(1, 5, P);
-       },
-       [](const std::string& P, std::string& State) {
-         TIntVector v(nullptr);
-         v.Resize(2);
-         v.Fill(-1);
-         const bool ok = v.LoadFromFile(P, true);
-         State.clear();
-         for (Integer i = 1; i <= v.NrOfElem(); ++i) State += std::to_string(v.GetVal(i)) + ",";
-         return ok ? "" : "false";
-       },
-       true},
+      VectorReader<TVector>("TVector::LoadFromFile"),
+      VectorReader<TIntVector>("TIntVector::LoadFromFile"),
       {"TCurveFit::ImportASC",
        [](const std::string& P) {
          TCurveFit fit(nullptr);
@@ -394,10 +375,7 @@ std::vector<TPrefixReader> PrefixReaders() {
          TMat4D m(nullptr);
          m.Resize(1, 1, 1, 1);
          m.SetVal(1, 1, 1, 1, 3.5);
-         const std::string result = Outcome([&] {
-           m.LoadBinary(P, 0, 0);
-           return true;
-         });
+         const std::string result = Outcome(Did([&] { m.LoadBinary(P, 0, 0); }));
          State =
              m.DataID() + std::to_string(m.NrOfColumns()) + std::to_string(m.GetVal(1, 1, 1, 1));
          return result;
@@ -496,12 +474,7 @@ TEST(FileReadFaults, EndlessZerosAndDirectories) {
        },
        "-2", "-1"},
       {"TMat4D::LoadBinary",
-       [&](const std::string& P) {
-         return Outcome([&] {
-           m.LoadBinary(P, 0, 0);
-           return true;
-         });
-       },
+       [&](const std::string& P) { return Outcome(Did([&] { m.LoadBinary(P, 0, 0); })); },
        "ENUVMatrixError: Component \"M\": specified time slot beyond data range", notOpened},
   };
   for (const TCase& k : cases) {
