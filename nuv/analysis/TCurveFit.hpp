@@ -149,7 +149,8 @@ class TCurveFit : public TComponent, public detail::TUseCounted {
   /// Precision). Line 1 is Comment with line feeds and carriage returns as blanks, or a note
   /// naming the file when
   /// that is empty. Returns "" on success, the error message when the file cannot be created
-  /// (nothing written); a failing write raises EInOutError.
+  /// (nothing written); a failing write raises EInOutError "Cannot write file \"<name>\"" and
+  /// leaves the file that was there before (see TSafeFileWriter).
   std::string ExportAsASC(const std::string& FileName, const std::string& Comment,
                           Integer Precision) const;
   /// Replaces the pairs by those of an ASC text file. 0 on success; a non-zero code of

@@ -1,10 +1,10 @@
 #include "nuv/base/asc.hpp"
 
-#include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "nuv/platform/format.hpp"
+#include "nuv/platform/textfile.hpp"
 
 namespace nuv {
 namespace {
@@ -14,19 +14,19 @@ void StripCR(std::string& s) {
 }
 
 // Reads one line, keeping at most kMaxLine characters: a hostile header cannot make the
-// reader hold a whole file in memory.
+// reader hold a whole file in memory. False at the end of the file, on a read error or a NUL
+// byte (so endless zero bytes end the reading).
 constexpr std::size_t kMaxLine = 65536;
 
-bool ReadLine(std::istream& in, std::string& line) {
+bool ReadLine(TTextFileReader& in, std::string& line) {
   line.clear();
-  int c = 0;
-  bool any = false;
-  while ((c = in.get()) != std::char_traits<char>::eof()) {
-    any = true;
-    if (c == '\n') return true;
-    if (line.size() < kMaxLine) line += static_cast<char>(c);
+  std::string part;
+  bool ended = false;
+  while (!ended) {
+    if (in.ReadLinePart(part, ended) != trOk) return false;
+    if (line.size() < kMaxLine) line += part.substr(0, kMaxLine - line.size());
   }
-  return any;
+  return true;
 }
 
 bool LeadingCount(const std::string& line, Integer& value) {
@@ -46,8 +46,8 @@ bool LeadingCount(const std::string& line, Integer& value) {
 Integer ReadHeaderOfASC(const std::string& FileName, std::string& Comment, Integer& NCols,
                         Integer& NRows, bool& RowAttr, bool& ColNames, bool& RowNames,
                         bool& Fourth) {
-  std::ifstream in(FileName, std::ios::binary);
-  if (!in) return -1;
+  TTextFileReader in;
+  if (!in.Open(FileName)) return -1;
   std::string lines[4];
   for (std::string& line : lines) {
     if (!ReadLine(in, line)) return -2;

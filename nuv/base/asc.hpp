@@ -11,7 +11,8 @@ namespace nuv {
 /// row counts (non-negative 32-bit integers, anything may follow); line 4 holds up to four words
 /// TRUE/FALSE (any letter case) before a TAB or ';' (missing words count as false): row
 /// attributes, column names, row names, and a fourth flag.
-/// Result 0 on success; -1 cannot open, -2 fewer than 4 lines, -3 bad count, -4 bad flag word.
+/// Result 0 on success; -1 cannot open (also a directory, or a name holding a NUL), -2 fewer
+/// than 4 lines (a NUL byte or a read error ends the lines), -3 bad count, -4 bad flag word.
 Integer ReadHeaderOfASC(const std::string& FileName, std::string& Comment, Integer& NCols,
                         Integer& NRows, bool& RowAttr, bool& ColNames, bool& RowNames,
                         bool& Fourth);

@@ -223,7 +223,9 @@ class TMat4D : public detail::TMatrixContainer {
   // range" before the file or the array changes. Element and record numbers are 64-bit; the
   // stored slot count is 32-bit. File failures raise EInOutError ("Invalid header in file"
   // for sizes below 1 or a negative count, "Read beyond end of file" for missing records).
-  /// Writes the header and the values of the chosen slots.
+  /// Writes the header and the values of the chosen slots. The file replaces one of its name
+  /// only once whole (see TSafeFileWriter): a failed write ("Cannot write file") or an
+  /// exception from OnPercentDone leaves that file as it was.
   void SaveBinary(const std::string& FileName, Integer TSlotStart, Integer TSlotEnd);
   /// Appends the chosen slots of this array to an existing file of the same column, row and
   /// layer counts, else ENUVMatrixError "X,Y,Z of matrices do not match". A count that would
@@ -240,10 +242,14 @@ class TMat4D : public detail::TMatrixContainer {
   /// EInOutError at its first missing record, after the values before it (before any value
   /// when the header claims more values than 64 bits can number).
   void ReadBinary(const std::string& FileName, Integer TSlotStart, Integer TSlotEnd);
-  /// Resizes to the file's columns, rows, layers and the number of chosen slots, takes its
-  /// identifier and reads the values (no events besides Resize's OnChange). Every failure
-  /// after the slot check raises ENUVMatrixError "cannot resize, memory low"; sizes below 1,
-  /// or values the file does not hold, raise it before anything is allocated or changed.
+  /// Reads the values of the chosen slots into a new store (OnPercentDone as they come), then
+  /// resizes to the file's columns, rows, layers and number of chosen slots, takes its
+  /// identifier and the new values (no events besides Resize's OnChange). Every failure leaves
+  /// the array as it was and raises ENUVMatrixError: sizes below 1 or beyond 64 bits
+  /// "invalid header in file \"<name>\""; a file that does not hold the values (short, cut or
+  /// replaced while read) "read beyond end of file \"<name>\""; a store that cannot be had, or
+  /// a resize refused, "cannot resize, memory low". A file that cannot be opened, or a header
+  /// record cut short, raises EInOutError.
   void LoadBinary(const std::string& FileName, Integer TSlotStart, Integer TSlotEnd);
   /// Reads layer Layer of stored slot TSlot into the same layer and slot of this array (no
   /// event); columns and rows beyond this array's are dropped. The slot must lie in this

@@ -15,6 +15,7 @@
 
 #include "nuv/matrix/TMat4D.hpp"
 #include "nuv/platform/exceptions.hpp"
+#include "nuv/platform/fileio.hpp"
 #include "nuv/platform/rounding.hpp"
 
 namespace nuv {
@@ -162,26 +163,24 @@ std::int64_t VolumeOf(const THeader& H) {
 }
 
 // A file of 4096-byte records. Every failure raises EInOutError; the file is closed on every
-// exit, and a close that fails to flush written records raises too.
+// exit, and a close that fails to flush written records raises too. A created file replaces
+// the one of its name only when Close succeeds; until then that one stays as it was.
 class TRecordFile {
  public:
   enum TMode : std::uint8_t { kCreate, kRead, kUpdate };
 
   TRecordFile(const std::string& Name, TMode Mode) : FPath(Name) {
-    const char* how = Mode == kCreate ? "wb" : (Mode == kRead ? "rb" : "r+b");
-    FFile = std::fopen(Name.c_str(), how);
+    if (Mode == kCreate) {
+      if (FWriter.Open(Name)) FFile = FWriter.File();
+    } else {
+      FFile = OpenNamedFile(Name, Mode == kRead ? "rb" : "r+b");
+    }
     if (FFile == nullptr) Fail("Cannot open file \"");
     struct stat info {};
-    if (fstat(fileno(FFile), &info) != 0 || S_ISDIR(info.st_mode)) {
-      // A directory opens for reading on POSIX but holds no records.
-      std::fclose(FFile);
-      FFile = nullptr;
-      Fail("Cannot open file \"");
-    }
-    FBytes = static_cast<std::int64_t>(info.st_size);
+    if (fstat(fileno(FFile), &info) == 0) FBytes = static_cast<std::int64_t>(info.st_size);
   }
   ~TRecordFile() {
-    if (FFile != nullptr) std::fclose(FFile);
+    if (FFile != nullptr && FWriter.File() == nullptr) std::fclose(FFile);
   }
   TRecordFile(const TRecordFile&) = delete;
   TRecordFile& operator=(const TRecordFile&) = delete;
@@ -212,7 +211,8 @@ class TRecordFile {
   void Close() {
     std::FILE* f = FFile;
     FFile = nullptr;
-    if (std::fclose(f) != 0) Fail("Cannot write file \"");
+    const bool ok = FWriter.File() != nullptr ? FWriter.Commit() : std::fclose(f) == 0;
+    if (!ok) Fail("Cannot write file \"");
   }
   [[noreturn]] void Fail(const char* What) const {
     throw EInOutError(std::string(What) + FPath + "\"");
@@ -226,6 +226,7 @@ class TRecordFile {
 
  private:
   std::string FPath;
+  TSafeFileWriter FWriter;  // a created file, discarded unless closed
   std::FILE* FFile = nullptr;
   std::int64_t FBytes = 0;
 };
@@ -477,38 +478,59 @@ void TMat4D::LoadBinary(const std::string& FileName, Integer TSlotStart, Integer
   TRecordFile file(FileName, TRecordFile::kRead);
   const THeader h = file.ReadHeader();
   const TSlots slots = ChooseSlots(this, TSlotStart, TSlotEnd, h.Count);
-  // Sizes that cannot be allocated, or a file too short to back them, fail as the resize
-  // would, but before anything is allocated.
   const std::int64_t volume = VolumeOf(h);
+  if (volume < 0)
+    detail::RaiseComponent<ENUVMatrixError>(this, "invalid header in file \"" + FileName + "\"");
+  // A file too short to back the sizes fails before anything is allocated.
   const std::int64_t first = Product(slots.Start - 1, volume);
   const std::int64_t total = Product(volume, slots.Count);
-  if (volume < 0 || !HoldsValues(file, first, total)) Raise("cannot resize, memory low");
-  // Held before the resize: its OnChange and OnPercentDone must not shrink the store that
-  // the values are read into.
+  if (!HoldsValues(file, first, total))
+    detail::RaiseComponent<ENUVMatrixError>(this, "read beyond end of file \"" + FileName + "\"");
+  // Held throughout: OnPercentDone and OnChange must not change the sizes being loaded.
   const detail::TUseGuard use(this);
-  const bool resized = h.X != FNumX || h.Y != FNumY || h.Z != FNumZ || slots.Count != FNumT;
+  const bool resize = h.X != FNumX || h.Y != FNumY || h.Z != FNumZ || slots.Count != FNumT;
+  // Started from a handler of a running call: the resize would be refused, so nothing is read.
+  if (resize && !use.Outermost(this)) Raise("cannot resize, memory low");
+  // The values are read into a new store, which replaces the old one only once every value is
+  // in: a file cut or replaced while being read leaves the array as it was.
+  std::vector<double> values;
   try {
-    if (resized) {
-      use.AllowResize(this);
-      // Refused when a running call uses this array: the load fails as a failed resize does.
-      if (!Resize(h.X, h.Y, h.Z, slots.Count)) Raise("cannot resize, memory low");
-    }
-    FDataID = h.ID;
+    values.resize(static_cast<std::size_t>(total));
+  } catch (const std::bad_alloc&) {
+    Raise("cannot resize, memory low");
+  } catch (const std::length_error&) {
+    Raise("cannot resize, memory low");
+  }
+  try {
     TPageReader reader(file, first);
     TProgress progress(total, [this](Integer p) { PercDone(this, p); });
     for (std::int64_t done = 0; done < total;) {
       const std::int64_t n = std::min<std::int64_t>(kPerRecord, total - done);
-      reader.Take(FData.data() + done, n);
+      reader.Take(values.data() + done, n);
       done += n;
       progress.Add(n);
     }
     file.Close();
-  } catch (const ENUVMatrixError&) {
-    Raise("cannot resize, memory low");
   } catch (const EInOutError&) {
-    Raise("cannot resize, memory low");
-  } catch (const std::bad_alloc&) {
-    Raise("cannot resize, memory low");
+    detail::RaiseComponent<ENUVMatrixError>(this, "read beyond end of file \"" + FileName + "\"");
+  }
+  if (resize) {
+    use.AllowResize(this);
+    bool resized = false;
+    try {
+      resized = Resize(h.X, h.Y, h.Z, slots.Count);
+    } catch (const std::bad_alloc&) {
+    } catch (const ENUVMatrixError&) {
+    }
+    // Refused when a running call uses this array: the load fails as a failed resize does.
+    if (!resized) Raise("cannot resize, memory low");
+  }
+  FDataID = h.ID;
+  // Only the outermost user may replace the store; a running call keeps pointers into it.
+  if (use.Outermost(this) && FData.size() == values.size()) {
+    FData.swap(values);
+  } else {
+    std::copy_n(values.begin(), std::min(values.size(), FData.size()), FData.begin());
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "nuv/platform/exceptions.hpp"
 
@@ -73,6 +74,7 @@ void TMemoryStream::Clear() {
 void TMemoryStream::SaveToFile(const std::string& FileName) {
   TFileStream f(FileName, fmCreate);
   f.WriteBuffer(FData.data(), Size());
+  f.Close();
 }
 
 void TMemoryStream::LoadFromFile(const std::string& FileName) {
@@ -85,51 +87,66 @@ void TMemoryStream::LoadFromFile(const std::string& FileName) {
   FPosition = 0;
 }
 
-TFileStream::TFileStream(const std::string& FileName, TFileMode Mode) : FFileName(FileName) {
-  const char* how = "rb";
-  switch (Mode) {
-    case fmCreate:
-      how = "w+b";
-      break;
-    case fmOpenRead:
-      how = "rb";
-      break;
-    case fmOpenWrite:
-    case fmOpenReadWrite:
-      how = "r+b";
-      break;
+TFileStream::TFileStream(const std::string& FileName, TFileMode Mode)
+    : FFileName(FileName), FUnwinding(std::uncaught_exceptions()) {
+  if (Mode == fmCreate) {
+    if (FWriter.Open(FileName)) FFile = FWriter.File();
+  } else {
+    FFile = OpenNamedFile(FileName, Mode == fmOpenRead ? "rb" : "r+b");
   }
-  FFile = std::fopen(FileName.c_str(), how);
   if (FFile == nullptr) throw EInOutError("Cannot open file \"" + FileName + "\"");
-  // A directory opens for reading on POSIX but has no bytes, and its reported size is
-  // meaningless (up to 2^63 on some file systems).
-  struct stat info {};
-  if (fstat(fileno(FFile), &info) == 0 && S_ISDIR(info.st_mode)) {
-    std::fclose(FFile);
-    FFile = nullptr;
-    throw EInOutError("Cannot open file \"" + FileName + "\"");
-  }
 }
 
 TFileStream::~TFileStream() {
-  if (FFile != nullptr) std::fclose(FFile);
+  if (FFile == nullptr) return;
+  if (FWriter.File() == nullptr) {
+    // An open mode: the file itself is written, and nothing is left to decide.
+    std::fclose(FFile);
+    return;
+  }
+  // Half a file must never replace a whole one: an exception may have cut the writing short.
+  if (std::uncaught_exceptions() > FUnwinding || FWriter.Failed()) {
+    FWriter.Discard();
+  } else {
+    FWriter.Commit();
+  }
+}
+
+void TFileStream::Flush() {
+  if (FFile == nullptr) return;
+  if (std::fflush(FFile) != 0 || std::ferror(FFile) != 0) throw EStreamError("Stream write error");
+}
+
+void TFileStream::Close() {
+  if (FFile == nullptr) return;
+  std::FILE* f = FFile;
+  FFile = nullptr;
+  bool ok = true;
+  if (FWriter.File() != nullptr) {
+    ok = FWriter.Commit();
+  } else {
+    ok = std::fflush(f) == 0 && std::ferror(f) == 0;
+    if (std::fclose(f) != 0) ok = false;
+  }
+  if (!ok) throw EStreamError("Stream write error");
 }
 
 Int64 TFileStream::Read(void* Buffer, Int64 Count) {
-  if (Count <= 0) return 0;
+  if (Count <= 0 || FFile == nullptr) return 0;
   if (FLastOp == kWrite) std::fseek(FFile, 0, SEEK_CUR);  // C streams need this on a switch
   FLastOp = kRead;
   return static_cast<Int64>(fread_unlocked(Buffer, 1, static_cast<std::size_t>(Count), FFile));
 }
 
 Int64 TFileStream::Write(const void* Buffer, Int64 Count) {
-  if (Count <= 0) return 0;
+  if (Count <= 0 || FFile == nullptr) return 0;
   if (FLastOp == kRead) std::fseek(FFile, 0, SEEK_CUR);  // C streams need this on a switch
   FLastOp = kWrite;
   return static_cast<Int64>(fwrite_unlocked(Buffer, 1, static_cast<std::size_t>(Count), FFile));
 }
 
 Int64 TFileStream::Seek(Int64 Offset, TSeekOrigin Origin) {
+  if (FFile == nullptr) return 0;
   if (Origin == soCurrent && Offset == 0) return static_cast<Int64>(ftello(FFile));
   Int64 base = 0;
   if (Origin == soCurrent) base = static_cast<Int64>(ftello(FFile));
@@ -141,6 +158,7 @@ Int64 TFileStream::Seek(Int64 Offset, TSeekOrigin Origin) {
 }
 
 Int64 TFileStream::Size() {
+  if (FFile == nullptr) return 0;
   const off_t here = ftello(FFile);
   fseeko(FFile, 0, SEEK_END);
   const off_t end = ftello(FFile);
@@ -150,8 +168,8 @@ Int64 TFileStream::Size() {
 }
 
 void TFileStream::SetSize(Int64 NewSize) {
-  std::fflush(FFile);
-  if (ftruncate(fileno(FFile), static_cast<off_t>(std::max<Int64>(0, NewSize))) != 0) {
+  if (FFile == nullptr || std::fflush(FFile) != 0 ||
+      ftruncate(fileno(FFile), static_cast<off_t>(std::max<Int64>(0, NewSize))) != 0) {
     throw EStreamError("Stream write error");
   }
   if (Position() > NewSize) Seek(NewSize, soBeginning);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "nuv/platform/component.hpp"
+#include "nuv/platform/fileio.hpp"
 #include "nuv/platform/types.hpp"
 
 namespace nuv {
@@ -53,7 +54,9 @@ class TMemoryStream : public TStream {
   /// The stream's bytes (Size() of them).
   const Byte* Memory() const noexcept { return FData.data(); }
   Byte* Memory() noexcept { return FData.data(); }
-  /// Writes the whole stream to FileName; EInOutError or EStreamError when that fails.
+  /// Writes the whole stream to FileName as TFileStream in fmCreate mode does: EInOutError
+  /// "Cannot open file \"<name>\"" or EStreamError "Stream write error" when that fails,
+  /// and the file then keeps what it held before.
   void SaveToFile(const std::string& FileName);
   /// Replaces the contents by the bytes of FileName and moves to the start; EInOutError or
   /// EStreamError when that fails (the stream is then unchanged).
@@ -66,12 +69,19 @@ class TMemoryStream : public TStream {
 
 enum TFileMode : std::uint8_t { fmCreate, fmOpenRead, fmOpenWrite, fmOpenReadWrite };
 
-/// A stream over a file. fmCreate creates or truncates; the open modes need an existing file.
-/// Raises EInOutError "Cannot open file \"<name>\"" when the file cannot be opened or is a
-/// directory.
+/// A stream over a file. fmCreate creates or replaces the file; the open modes need an
+/// existing file and change it in place. Raises EInOutError "Cannot open file \"<name>\""
+/// when the file cannot be opened, is a directory, or the name holds a NUL.
+/// In fmCreate mode the bytes go to a new file beside the target, which takes the target's
+/// place only when Close succeeds (see TSafeFileWriter): a write that fails, or a stream
+/// destroyed by an exception, leaves the old file as it was. A target that is a device or a
+/// pipe is written directly.
 class TFileStream : public TStream {
  public:
   TFileStream(const std::string& FileName, TFileMode Mode);
+  /// Closes the file. In fmCreate mode it ends as Close does, raising nothing, except that during
+  /// the unwinding of an exception, or after a failed write, it discards the new file instead (the
+  /// old file stays). Call Close to learn whether the file was saved.
   ~TFileStream() override;
   Int64 Read(void* Buffer, Int64 Count) override;
   Int64 Write(const void* Buffer, Int64 Count) override;
@@ -80,10 +90,20 @@ class TFileStream : public TStream {
   void SetSize(Int64 NewSize) override;
   const std::string& FileName() const noexcept { return FFileName; }
 
+  /// Passes the buffered bytes to the file; EStreamError "Stream write error" when they, or
+  /// bytes written before, could not be written.
+  void Flush();
+  /// Writes what is buffered and closes the file; in fmCreate mode the new file is synced
+  /// and then replaces the target. EStreamError "Stream write error" when any write or step failed
+  /// (in fmCreate mode the target is then unchanged). Afterwards reads and writes do nothing.
+  void Close();
+
  private:
   enum TLastOp : std::uint8_t { kNone, kRead, kWrite };
   std::string FFileName;
   std::FILE* FFile = nullptr;
+  TSafeFileWriter FWriter;  // in fmCreate mode, the file FFile writes
+  int FUnwinding = 0;       // exceptions in flight when the stream was made
   TLastOp FLastOp = kNone;
 };
 

@@ -21,7 +21,7 @@ TTextFileReader::~TTextFileReader() {
 
 bool TTextFileReader::Open(const std::string& FileName) {
   Close();
-  FFile = std::fopen(FileName.c_str(), "rb");
+  FFile = OpenNamedFile(FileName, "rb");
   if (FFile == nullptr) return false;
   FBuf.resize(kBufferSize);
   FFileSize = 0;
@@ -57,6 +57,10 @@ bool TTextFileReader::Fill() {
 
 int TTextFileReader::Peek() {
   if (FPos >= FLen && !Fill()) return FError ? -2 : -1;
+  if (FBuf[FPos] == '\0') {
+    FError = true;
+    return -2;
+  }
   return static_cast<unsigned char>(FBuf[FPos]);
 }
 
@@ -156,32 +160,31 @@ TTextReadStatus TTextFileReader::ReadChar(char& Ch) {
   return trOk;
 }
 
-TTextFileWriter::~TTextFileWriter() {
-  Close();
-}
+TTextFileWriter::~TTextFileWriter() = default;
 
 bool TTextFileWriter::Create(const std::string& FileName) {
-  Close();
-  FFailed = false;
-  FFile = std::fopen(FileName.c_str(), "wb");
-  return FFile != nullptr;
+  FFailed = !FWriter.Open(FileName);
+  return !FFailed;
 }
 
 bool TTextFileWriter::WriteLine(std::string_view Line) {
-  if (FFile == nullptr) FFailed = true;
+  std::FILE* f = FWriter.File();
+  if (f == nullptr) FFailed = true;
   if (FFailed) return false;
-  if (std::fwrite(Line.data(), 1, Line.size(), FFile) != Line.size() ||
-      std::fwrite("\r\n", 1, 2, FFile) != 2) {
+  if (std::fwrite(Line.data(), 1, Line.size(), f) != Line.size() ||
+      std::fwrite("\r\n", 1, 2, f) != 2) {
     FFailed = true;
   }
   return !FFailed;
 }
 
 bool TTextFileWriter::Close() noexcept {
-  if (FFile == nullptr) return !FFailed;
-  if (std::fflush(FFile) != 0) FFailed = true;
-  if (std::fclose(FFile) != 0) FFailed = true;
-  FFile = nullptr;
+  if (FWriter.File() == nullptr) return !FFailed;
+  if (FFailed) {
+    FWriter.Discard();
+    return false;
+  }
+  FFailed = !FWriter.Commit();
   return !FFailed;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "nuv/platform/fileio.hpp"
 #include "nuv/platform/types.hpp"
 
 namespace nuv {
@@ -17,10 +18,11 @@ enum TTextReadStatus : std::uint8_t {
   trOk,         ///< a token (or a number) was read
   trNotNumber,  ///< a token was consumed but it is not a number of the asked kind
   trEndOfFile,  ///< nothing more to read
-  trError       ///< the file could not be read
+  trError       ///< the file could not be read, or holds a NUL byte (which no text holds)
 };
 
 /// Reads a text file token by token. Tokens are separated by blanks, TAB, CR, LF, FF and VT.
+/// A NUL byte ends the text with trError, so endless zero bytes (/dev/zero) end the reading.
 class TTextFileReader {
  public:
   /// Longest token kept; a longer token is consumed whole but never parses as a number.
@@ -31,7 +33,8 @@ class TTextFileReader {
   TTextFileReader(const TTextFileReader&) = delete;
   TTextFileReader& operator=(const TTextFileReader&) = delete;
 
-  /// Opens FileName for reading (closing any file opened before); false when it cannot.
+  /// Opens FileName for reading (closing any file opened before); false when it cannot, when
+  /// it is a directory, or when the name holds a NUL.
   bool Open(const std::string& FileName);
   /// Goes back to the start of the file; false when that fails or no file is open.
   bool Rewind();
@@ -71,23 +74,27 @@ class TTextFileReader {
   Int64 FConsumed = 0;
 };
 
-/// Writes a text file line by line; each line ends in CR LF.
+/// Writes a text file line by line; each line ends in CR LF. The file replaces the target only
+/// when Close succeeds (see TSafeFileWriter): until then, and after any failure, the target
+/// keeps its old contents.
 class TTextFileWriter {
  public:
   TTextFileWriter() = default;
+  /// Discards a file not closed: the target stays as it was.
   ~TTextFileWriter();
   TTextFileWriter(const TTextFileWriter&) = delete;
   TTextFileWriter& operator=(const TTextFileWriter&) = delete;
 
-  /// Creates FileName or truncates it; false when it cannot.
+  /// Starts writing FileName; false when it cannot (see TSafeFileWriter::Open).
   bool Create(const std::string& FileName);
   /// Appends Line and CR LF; false when this or an earlier write failed.
   bool WriteLine(std::string_view Line);
-  /// Closes the file; false when any write or the close itself failed.
+  /// Ends the write and puts the file in place; false when any write or step failed (the
+  /// target then keeps its old contents).
   bool Close() noexcept;
 
  private:
-  std::FILE* FFile = nullptr;
+  TSafeFileWriter FWriter;
   bool FFailed = false;
 };
 

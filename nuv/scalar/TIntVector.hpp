@@ -46,7 +46,7 @@ class TIntVector : public detail::TVectorCore<Integer> {
 
   /// Writes the header "FirstElem LastElem" and one decimal integer per line (CR LF line
   /// ends), the bounds put in order and clamped into 1..NrOfElem. False when the file cannot
-  /// be created or a write fails.
+  /// be created or a write fails; the file that was there before then stays.
   bool StoreOnFile(Integer FirstElem, Integer LastElem, const std::string& FileName) const;
 
   /// Copies count, IsEmpty, elements and both event handlers of a TIntVector; fires no event.

@@ -81,7 +81,7 @@ class TVector : public detail::TVectorCore<double> {
   /// bounds put in order and clamped into 1..NrOfElem. Precision >= 0: fixed with that many
   /// decimals; -1: exponent form with 4 decimals; -2: exponent form with 17 decimals (exact
   /// round trip); below -2 taken as 2, above 20 as 20. False when the file cannot be created
-  /// or a write fails.
+  /// or a write fails; the file that was there before then stays (see TSafeFileWriter).
   bool StoreOnFile(Integer FirstElem, Integer LastElem, Integer Precision,
                    const std::string& FileName) const;
   using TVectorCore<double>::LoadFromFile;
@@ -89,8 +89,9 @@ class TVector : public detail::TVectorCore<double> {
   /// list of values without header: the lines holding a decimal digit are counted, the vector
   /// is resized to that count when AdjustVectorSize, and elements 1..NrOfElem are read in turn
   /// (a token that is not a number leaves its element unchanged). Fires OnChange per element,
-  /// on resizing and once at the end. False when the file cannot be opened or read, or when
-  /// the resize is refused because a call uses the vector (then nothing changes).
+  /// on resizing and once at the end. False when the file cannot be opened or read (a NUL byte
+  /// counts as unreadable, and is met while counting, before anything changes), or when the
+  /// resize is refused because a call uses the vector (then nothing changes).
   bool LoadFromFile(const std::string& FileName, bool AdjustVectorSize, bool AutoDetect);
 
  protected:

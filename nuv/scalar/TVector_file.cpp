@@ -43,9 +43,10 @@ bool TVector::LoadFromFile(const std::string& FileName, bool AdjustVectorSize, b
     if (lineEnded) {
       if (hasDigit) ++count;
       hasDigit = false;
+      // More lines than a vector can count: no need to read an endless file to its end.
+      if (count > 2147483647) return false;
     }
   }
-  if (count > 2147483647) return false;
   detail::TUseGuard use(this);
   if (AdjustVectorSize && count >= 1 && count != FNElem) {
     use.AllowResize(this);

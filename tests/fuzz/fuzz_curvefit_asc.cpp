@@ -1,9 +1,11 @@
-// Curve-fit ASC import: a failed import leaves the component as it was, a successful one
+// Curve-fit ASC import: a NUL byte in the header gives -2, a failed import leaves the
+// component as it was, a successful one
 // holds exactly the pairs and sums of entering them one by one, and export then import is
 // stable (the second export repeats the first byte for byte).
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "nuv/analysis/TCurveFit.hpp"
 #include "nuv/analysis/math2_errors.hpp"
@@ -86,10 +88,26 @@ Integer ImportChecked(TCurveFit& Fit, const std::string& Path, std::size_t FileS
   return 0;
 }
 
+// Whether a NUL byte lies in the first four lines, which the header reader reads whole.
+bool NulInHeader(std::string_view Text) {
+  std::size_t end = 0;
+  for (int line = 0; line < 4 && end < Text.size(); ++line) {
+    const std::size_t lf = Text.find('\n', end);
+    end = lf == std::string_view::npos ? Text.size() : lf + 1;
+  }
+  return Text.substr(0, end).find('\0') != std::string_view::npos;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   TScratchFile file("curvefit.asc", Data, Size);
+  if (NulInHeader(std::string_view(reinterpret_cast<const char*>(Data), Size))) {
+    // No text holds a NUL: the header has fewer than four lines of it.
+    TCurveFit fit(nullptr);
+    NUV_FUZZ_CHECK(fit.ImportASC(file.Path()) == -2);
+    return 0;
+  }
   TCurveFit fit(nullptr);
   fit.EnterStatValue(1.0, 2.0);
   fit.EnterStatValue(-3.5, 0.25);

@@ -175,7 +175,19 @@ void CheckLoadBinary(const TFile& F, const std::string& Path, const TParams& P) 
   try {
     m.LoadBinary(Path, P.Start, P.End);
   } catch (const ENUVMatrixError& e) {
-    NUV_FUZZ_CHECK(HasTail(e.what(), r.Count == 0 ? kSlotMsg : kMemMsg));
+    // The message names the fault: the slots, the sizes, or values the file does not hold.
+    const std::string quoted = " file \"" + Path + "\"";
+    std::string want = "read beyond end of" + quoted;
+    if (r.Count == 0) {
+      want = kSlotMsg;
+    } else if (F.Volume() < 0) {
+      want = "invalid header in" + quoted;
+    }
+    NUV_FUZZ_CHECK(HasTail(e.what(), want.c_str()) || HasTail(e.what(), kMemMsg));
+    if (HasTail(e.what(), kMemMsg)) {
+      // Only a store beyond memory: the file must back every value it announces.
+      NUV_FUZZ_CHECK(r.Count > 0 && F.Volume() > 0);
+    }
     NUV_FUZZ_CHECK(changes == 0 && m.DataID() == "keep" && SameCells(Cells(m), before));
     return;
   } catch (const EInOutError&) {

@@ -1,5 +1,6 @@
 // Vector text files: LoadFromFile of TVector (with and without auto-detection) and of
-// TIntVector, each against the documented steps replayed on the same bytes, then a
+// TIntVector, each against the documented steps replayed on the same bytes (a file short of
+// its announced values, or holding a word or a NUL byte among them, changes nothing), then a
 // write-then-read round trip of what was loaded.
 
 #include <algorithm>
@@ -33,6 +34,13 @@ bool ValueOf(std::string_view Token, T& Value) {
   return true;
 }
 
+// The reader stops with an error at the first NUL byte it looks at: the one it consumes, or
+// the one it peeks at to end a token.
+bool SeesNul(std::string_view Text, std::size_t LastLooked) {
+  const std::size_t nul = Text.find('\0');
+  return nul != std::string_view::npos && nul <= LastLooked;
+}
+
 template <class T>
 TExpected<T> Replay(std::string_view Text, const std::vector<T>& Before, bool Adjust) {
   TExpected<T> e;
@@ -44,30 +52,38 @@ TExpected<T> Replay(std::string_view Text, const std::vector<T>& Before, bool Ad
   auto integer = [](std::string_view Tok, std::int32_t& V) {
     return Tok.size() <= TTextFileReader::kMaxToken && StrictInt(Tok, V);
   };
-  if (tokens.size() < 2 || !integer(tokens[0].Text, lo) || !integer(tokens[1].Text, hi)) {
+  if (tokens.size() < 2 || SeesNul(Text, tokens[1].End) || !integer(tokens[0].Text, lo) ||
+      !integer(tokens[1].Text, hi)) {
     return e;
   }
   const auto n = static_cast<std::int64_t>(Before.size());
   const auto bytesLeft = static_cast<std::int64_t>(Text.size() - tokens[1].End);
   if (Adjust && hi > n && hi - n > bytesLeft / 2 + kGrowthSlack) return e;
-  if (Adjust && hi >= 1 && hi != n) {
+  const bool resize = Adjust && hi >= 1 && hi != n;
+  if (!resize && n < hi) {
+    e.Events = 1;
+    return e;
+  }
+  // Every announced value must be there and be a number; otherwise nothing changes.
+  const std::int64_t announced = std::max<std::int64_t>(0, std::int64_t{hi} - lo + 1);
+  if (announced > static_cast<std::int64_t>(tokens.size()) - 2) return e;
+  if (announced > 0 && SeesNul(Text, tokens[static_cast<std::size_t>(announced + 1)].End)) {
+    return e;
+  }
+  std::map<std::int64_t, T> writes;
+  for (std::int64_t k = 0; k < announced; ++k) {
+    T v{};
+    if (!ValueOf(tokens[static_cast<std::size_t>(k + 2)].Text, v)) return e;
+    const std::int64_t i = lo + k;
+    if (i >= 1) writes[i] = v;
+  }
+  e.Result = true;
+  if (resize) {
     e.Count = hi;
     ++e.Events;
   }
-  const std::int64_t count = e.Count;
-  if (count >= hi) {
-    e.Result = true;
-    std::size_t next = 2;
-    for (std::int64_t i = lo; i <= hi && next < tokens.size(); ++i, ++next) {
-      T v{};
-      if (!ValueOf(tokens[next].Text, v)) continue;
-      if (i >= 1 && i <= count) {
-        e.Writes[i] = v;
-        ++e.Events;
-      }
-    }
-  }
-  ++e.Events;
+  e.Events += static_cast<int>(writes.size()) + 1;
+  e.Writes = std::move(writes);
   return e;
 }
 
@@ -75,6 +91,8 @@ TExpected<double> ReplayAuto(std::string_view Text, const std::vector<double>& B
                              bool Adjust) {
   TExpected<double> e;
   e.Count = static_cast<std::int64_t>(Before.size());
+  // Lines are counted over the whole file: a NUL anywhere ends the load first.
+  if (Text.find('\0') != std::string_view::npos) return e;
   e.Result = true;
   std::int64_t lines = 0;
   std::size_t start = 0;

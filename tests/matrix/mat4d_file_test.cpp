@@ -408,7 +408,12 @@ TEST(TMat4DMalformedFile, FailsWithoutCrashOrHugeAllocation) {
   TMat4D m(nullptr);
   m.SetName("M");
   MakeCoded(m, 2, 2, 1, 1);
-  const std::string memLow = "Component \"M\": cannot resize, memory low";
+  auto badHeader = [](const std::string& n) {
+    return "Component \"M\": invalid header in file \"" + n + "\"";
+  };
+  auto shortMsg = [](const std::string& n) {
+    return "Component \"M\": read beyond end of file \"" + n + "\"";
+  };
   auto invalid = [](const std::string& n) { return "Invalid header in file \"" + n + "\""; };
   auto beyond = [](const std::string& n) { return "Read beyond end of file \"" + n + "\""; };
   Integer x, y, z, t;
@@ -419,24 +424,25 @@ TEST(TMat4DMalformedFile, FailsWithoutCrashOrHugeAllocation) {
   NUV_EXPECT_THROW_MSG(m.ReadBinaryHeader(shortHdr, x, y, z, t, id), EInOutError, beyond(shortHdr));
   NUV_EXPECT_THROW_MSG(m.LoadBinary(shortHdr, 0, 0), EInOutError, beyond(shortHdr));
 
-  // Sizes that cannot be allocated: LoadBinary fails as its resize would, before anything is
+  // Sizes below 1, or more values than the file holds: LoadBinary says so before anything is
   // allocated or changed; the other readers report the header.
   EventRecorder rec;
   m.SetOnChange(rec.ChangeHandler());
   const std::string huge = DataPath("mat4d_huge_dims.bin");
   const std::string negCols = DataPath("mat4d_negative_cols.bin");
-  NUV_EXPECT_THROW_MSG(m.LoadBinary(huge, 0, 0), ENUVMatrixError, memLow);
-  NUV_EXPECT_THROW_MSG(m.LoadBinary(negCols, 0, 0), ENUVMatrixError, memLow);
+  NUV_EXPECT_THROW_MSG(m.LoadBinary(huge, 0, 0), ENUVMatrixError, shortMsg(huge));
+  NUV_EXPECT_THROW_MSG(m.LoadBinary(negCols, 0, 0), ENUVMatrixError, badHeader(negCols));
   NUV_EXPECT_THROW_MSG(m.ReadLayer(huge, 1, 1, data), EInOutError, beyond(huge));
   NUV_EXPECT_THROW_MSG(m.ReadLayer(negCols, 1, 1, data), EInOutError, invalid(negCols));
   NUV_EXPECT_THROW_MSG(m.ReadBinary(DataPath("mat4d_negative_cols.bin"), 0, 0), EInOutError,
                        invalid(DataPath("mat4d_negative_cols.bin")));
   TempFile zero("zero.m4d");
-  for (const auto& hdr : {HeaderFile(0, 2, 1, 1, 1), HeaderFile(2, 2, -1, 1, 1),
-                          HeaderFile(65536, 65536, 65536, 2, 1)}) {
+  for (const auto& hdr : {HeaderFile(0, 2, 1, 1, 1), HeaderFile(2, 2, -1, 1, 1)}) {
     WriteBytes(zero.Path, hdr);
-    NUV_EXPECT_THROW_MSG(m.LoadBinary(zero.Path, 0, 0), ENUVMatrixError, memLow);
+    NUV_EXPECT_THROW_MSG(m.LoadBinary(zero.Path, 0, 0), ENUVMatrixError, badHeader(zero.Path));
   }
+  WriteBytes(zero.Path, HeaderFile(65536, 65536, 65536, 2, 1));
+  NUV_EXPECT_THROW_MSG(m.LoadBinary(zero.Path, 0, 0), ENUVMatrixError, shortMsg(zero.Path));
   EXPECT_EQ(rec.Changes, 0);
   EXPECT_EQ(m.NrOfColumns(), 2);
   EXPECT_EQ(m.GetVal(2, 2, 1, 1), Code(2, 2, 1, 1));
@@ -449,13 +455,13 @@ TEST(TMat4DMalformedFile, FailsWithoutCrashOrHugeAllocation) {
 
   // About 16 GB claimed by a file of two records: refused before anything is allocated.
   const std::string claims = DataPath("mat4d_claims_16gb.bin");
-  NUV_EXPECT_THROW_MSG(m.LoadBinary(claims, 0, 0), ENUVMatrixError, memLow);
+  NUV_EXPECT_THROW_MSG(m.LoadBinary(claims, 0, 0), ENUVMatrixError, shortMsg(claims));
   NUV_EXPECT_THROW_MSG(m.ReadLayer(claims, 1, 2, data), EInOutError, beyond(claims));
   EXPECT_TRUE(data.empty());
 
   // A file cut short: LoadBinary leaves the array alone, ReadBinary delivers what is there.
   const std::string cut = DataPath("mat4d_truncated.bin");
-  NUV_EXPECT_THROW_MSG(m.LoadBinary(cut, 0, 0), ENUVMatrixError, memLow);
+  NUV_EXPECT_THROW_MSG(m.LoadBinary(cut, 0, 0), ENUVMatrixError, shortMsg(cut));
   EXPECT_EQ(m.NrOfColumns(), 2);
   EXPECT_EQ(m.GetVal(2, 2, 1, 1), Code(2, 2, 1, 1));
   EXPECT_EQ(m.DataID(), "");

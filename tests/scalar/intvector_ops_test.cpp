@@ -290,13 +290,23 @@ TEST(TIntVectorTextFile, PlainDecimalsAndRoundedValues) {
   std::remove(path.c_str());
   EXPECT_FALSE(v->StoreOnFile(1, 2, "/nonexistent-dir/iv.txt"));
 
-  // 2.5 -> 2 and 3.5 -> 4 (halves to even); 1e20 and NaN do not read and keep their elements.
+  // 1e20 and NaN are no 32-bit integers: the load fails and changes nothing.
   auto z = Make({9, 9, 9, 9, 9});
   EventRecorder rec;
   rec.Attach(*z);
-  EXPECT_TRUE(z->LoadFromFile(DataPath("vector_int_values.txt"), false));
-  EXPECT_EQ(Values(*z), (std::vector<Integer>{2, 4, 9, -7, 9}));
+  EXPECT_FALSE(z->LoadFromFile(DataPath("vector_int_values.txt"), false));
+  EXPECT_EQ(Values(*z), (std::vector<Integer>{9, 9, 9, 9, 9}));
+  EXPECT_EQ(rec.Changes, 0);
+  // 2.5 -> 2 and 3.5 -> 4 (halves to even).
+  const std::string halves = TempPath("iv_halves.txt");
+  {
+    std::ofstream out(halves, std::ios::binary);
+    out << "1 3\n2.5\n3.5\n-7.0\n";
+  }
+  EXPECT_TRUE(z->LoadFromFile(halves, false));
+  EXPECT_EQ(Values(*z), (std::vector<Integer>{2, 4, -7, 9, 9}));
   EXPECT_EQ(rec.Changes, 4);
+  std::remove(halves.c_str());
 }
 
 }  // namespace

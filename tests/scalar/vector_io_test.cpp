@@ -247,16 +247,17 @@ TEST(TVectorTextFile, RoundTripIsExactWithSeventeenDecimals) {
   std::remove(b.c_str());
 }
 
-TEST(TVectorTextFile, UnreadableTokenKeepsItsElement) {
-  auto v = Make({7, 7, 7});
-  EventRecorder rec;
-  rec.Attach(*v);
-  EXPECT_TRUE(v->LoadFromFile(DataPath("vector_bad_value.txt"), false));
-  EXPECT_EQ(Values(*v), (std::vector<double>{1.5, 7, 3.5}));
-  EXPECT_EQ(rec.Changes, 3);  // two values and the final event
-  // A token too long to be a number is skipped the same way.
-  EXPECT_TRUE(v->LoadFromFile(DataPath("vector_long_token.txt"), false));
-  EXPECT_EQ(Values(*v), (std::vector<double>{1.5, 2, 3}));
+TEST(TVectorTextFile, UnreadableTokenFailsAndChangesNothing) {
+  // A word, or a token too long to be a number, in place of a value.
+  for (const char* name : {"vector_bad_value.txt", "vector_long_token.txt"}) {
+    SCOPED_TRACE(name);
+    auto v = Make({7, 7, 7});
+    EventRecorder rec;
+    rec.Attach(*v);
+    EXPECT_FALSE(v->LoadFromFile(DataPath(name), false));
+    EXPECT_EQ(Values(*v), (std::vector<double>{7, 7, 7}));
+    EXPECT_EQ(rec.Changes, 0);
+  }
 }
 
 TEST(TVectorTextFile, NonFiniteSpellingsAndCrlf) {
@@ -270,13 +271,13 @@ TEST(TVectorTextFile, NonFiniteSpellingsAndCrlf) {
   EXPECT_TRUE(std::signbit(v.GetVal(5)));
 }
 
-TEST(TVectorTextFile, TruncatedFileStopsAtTheEnd) {
+TEST(TVectorTextFile, TruncatedFileFailsAndChangesNothing) {
   auto v = Make({9, 9, 9, 9, 9});
   EventRecorder rec;
   rec.Attach(*v);
-  EXPECT_TRUE(v->LoadFromFile(DataPath("vector_truncated.txt"), false));
-  EXPECT_EQ(Values(*v), (std::vector<double>{1, 2, 9, 9, 9}));
-  EXPECT_EQ(rec.Changes, 3);
+  EXPECT_FALSE(v->LoadFromFile(DataPath("vector_truncated.txt"), false));
+  EXPECT_EQ(Values(*v), (std::vector<double>{9, 9, 9, 9, 9}));
+  EXPECT_EQ(rec.Changes, 0);
   // Too few elements and no adjusting: false, nothing read, but the final event fires.
   auto small = Make({9, 9});
   rec.Changes = 0;
@@ -329,8 +330,8 @@ TEST(TVectorTextFile, AutoDetectCountsLinesWithDigits) {
   EXPECT_EQ(Values(t), (std::vector<double>{1.5, 0, 0}));
   // AutoDetect false is the headed format.
   auto h = Make({7, 7, 7});
-  EXPECT_TRUE(h->LoadFromFile(DataPath("vector_bad_value.txt"), false, false));
-  EXPECT_EQ(Values(*h), (std::vector<double>{1.5, 7, 3.5}));
+  EXPECT_FALSE(h->LoadFromFile(DataPath("vector_bad_value.txt"), false, false));
+  EXPECT_EQ(Values(*h), (std::vector<double>{7, 7, 7}));
   EXPECT_FALSE(h->LoadFromFile(DataPath("no_such_file.txt"), true, true));
 }
 
@@ -353,9 +354,9 @@ TEST(TVectorTextFile, AutoDetectCountsALongLastLineWithoutLineEnd) {
 namespace nuv {
 namespace {
 
-// A header that promises more than the input holds is not refused: the vector grows to the
-// high index and the events fire; only the result differs between stream and text file.
-TEST(TVectorLoaders, HeaderWithoutItemsStillGrowsTheVector) {
+// A header that promises more than the input holds: a stream grows the vector to the high
+// index, fires the events and answers false; a text file answers false and changes nothing.
+TEST(TVectorLoaders, HeaderWithoutItems) {
   const std::string path = TempPath("header_only.txt");
   {
     std::ofstream out(path, std::ios::binary);
@@ -383,12 +384,12 @@ TEST(TVectorLoaders, HeaderWithoutItemsStillGrowsTheVector) {
       ok = v.LoadFromFile(path, true);
       iok = iv.LoadFromFile(path, true);
     }
-    EXPECT_EQ(ok, !stream);
-    EXPECT_EQ(iok, !stream);
-    EXPECT_EQ(v.NrOfElem(), 1000);
-    EXPECT_EQ(iv.NrOfElem(), 1000);
-    EXPECT_EQ(rec.Changes, 2);  // the resize and the end
-    EXPECT_EQ(irec.Changes, 2);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(iok);
+    EXPECT_EQ(v.NrOfElem(), stream ? 1000 : 1);  // a new vector holds one element
+    EXPECT_EQ(iv.NrOfElem(), stream ? 1000 : 1);
+    EXPECT_EQ(rec.Changes, stream ? 2 : 0);  // the resize and the end
+    EXPECT_EQ(irec.Changes, stream ? 2 : 0);
   }
   std::remove(path.c_str());
 }
@@ -399,16 +400,11 @@ TEST(TVectorLoaders, HeaderWithoutItemsStillGrowsTheVector) {
 namespace nuv {
 namespace {
 
-// Words such as "infinity" or "nan(12)" are not numbers: their elements keep their values.
+// Words such as "infinity" or "nan(12)" are not numbers: the load fails and changes nothing.
 TEST(TVectorLoaders, NonFiniteWordsBeyondNanAndInfDoNotRead) {
   auto v = Make({1, 2, 3, 4, 5});
-  EXPECT_TRUE(v->LoadFromFile(DataPath("vector_nonfinite_words.txt"), false));
-  const auto got = Values(*v);
-  EXPECT_EQ(got[0], 1);
-  EXPECT_EQ(got[1], 2);
-  EXPECT_EQ(got[2], 3);
-  EXPECT_EQ(got[3], std::numeric_limits<double>::infinity());
-  EXPECT_TRUE(std::isnan(got[4]));
+  EXPECT_FALSE(v->LoadFromFile(DataPath("vector_nonfinite_words.txt"), false));
+  EXPECT_EQ(Values(*v), (std::vector<double>{1, 2, 3, 4, 5}));
 }
 
 }  // namespace

@@ -673,6 +673,8 @@ void TVectorCore<T>::SaveToStream(TFileStream*& OutStream, Integer LowElem,
                                   Integer HighElem) const {
   if (OutStream == nullptr) return;
   SaveToStreamImpl(OutStream, LowElem, HighElem);
+  // A full disk shows only when the buffered bytes go out: report it here, not never.
+  OutStream->Flush();
 }
 
 template <class T>
@@ -738,29 +740,37 @@ bool TVectorCore<T>::LoadFromFile(const std::string& FileName, bool AdjustVector
   if (AdjustVectorSize && hi > FNElem && !MayGrowTo(hi, reader.BytesLeft() / 2)) {
     return false;
   }
+  const bool resize = AdjustVectorSize && hi >= 1 && hi != FNElem;
+  if (!resize && FNElem < hi) {
+    Changed();
+    return false;
+  }
+  // Every announced value is read before anything changes: a file cut short or holding a
+  // token that is no number (a writer killed halfway, say) leaves the vector as it was.
+  const Int64 keepFrom = std::max<Int64>(lo, 1);
+  std::vector<T> values;
+  try {
+    values.reserve(static_cast<std::size_t>(
+        std::clamp<Int64>(Int64{hi} - keepFrom + 1, 0, reader.BytesLeft() / 2 + 1)));
+    for (Int64 i = lo; i <= hi; ++i) {
+      T value{};
+      if (ReadTextValue(reader, value) != trOk) return false;
+      if (i >= keepFrom) values.push_back(value);
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  reader.Close();
   TUseGuard use(this);
-  if (AdjustVectorSize && hi >= 1 && hi != FNElem) {
+  if (resize) {
     use.AllowResize(this);
     if (!Resize(hi)) return false;
   }
-  bool result = false;
-  if (FNElem >= hi) {
-    result = true;
-    for (Int64 i = lo; i <= hi; ++i) {
-      T value{};
-      const TTextReadStatus st = ReadTextValue(reader, value);
-      if (st == trOk) {
-        SetVal(static_cast<Integer>(i), value);
-      } else if (st == trEndOfFile) {
-        break;
-      } else if (st == trError) {
-        return false;
-      }
-    }
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    SetVal(static_cast<Integer>(keepFrom + static_cast<Int64>(k)), values[k]);
   }
-  reader.Close();
   Changed();
-  return result;
+  return true;
 }
 
 template class TVectorCore<double>;

@@ -177,7 +177,9 @@ class TVectorCore : public TComponent, public TUseCounted {
   /// Writes the valid range's low and high index and its elements at the stream's position;
   /// a nil OutStream is replaced by a new TMemoryStream that the caller owns.
   void SaveToStream(TMemoryStream*& OutStream, Integer LowElem, Integer HighElem) const;
-  /// The same on an existing file stream; nil does nothing.
+  /// The same on an existing file stream, whose buffer is then flushed: EStreamError "Stream
+  /// write error" when the bytes cannot be written (a full disk, a size limit). Nil does
+  /// nothing.
   void SaveToStream(TFileStream*& OutStream, Integer LowElem, Integer HighElem) const;
   /// Reads a stored range Lo..Hi back from the stream's position, in these steps:
   /// - a nil stream, or an index item that cannot be read (TVector: not finite or not rounding
@@ -204,17 +206,16 @@ class TVectorCore : public TComponent, public TUseCounted {
   ///   with nothing changed and no event;
   /// - with AdjustVectorSize, a growth to Hi by more than 2^20 elements beyond what the rest of
   ///   the file can hold (two bytes per value) gives false with nothing changed and no event;
-  ///   otherwise the vector is resized to Hi (Hi below 1 keeps the count; a refused resize
-  ///   gives false with nothing changed and no event);
-  /// - if the vector then has at least Hi elements the result is true and one token is read
-  ///   per index Lo..Hi: a number is stored with SetVal (TIntVector rounds it half to even;
-  ///   indices outside 1..NrOfElem are dropped), a token that is not a number (or, for
-  ///   TIntVector, outside 32 bits) leaves its element unchanged, and the end of the file ends
-  ///   the loop; fewer than Hi elements give false and no value is read;
-  /// - the file is closed and OnChange fires, whatever the result.
-  /// A read error after the header returns false at once, without the final OnChange.
-  /// Lo < 1, Lo > Hi and missing values are not refused: a header "1 1000" with no values
-  /// grows the vector to 1000 (AdjustVectorSize), fires OnChange and returns true.
+  /// - a vector that will not be resized (AdjustVectorSize false, or Hi below 1) and has fewer
+  ///   than Hi elements gives false and one OnChange, nothing read;
+  /// - the Hi - Lo + 1 values are read: fewer of them than announced (a file cut short), a
+  ///   token that is not a number (TIntVector: not rounding into 32 bits), a NUL byte or a
+  ///   read error gives false with nothing changed and no event;
+  /// - then the vector is resized to Hi when AdjustVectorSize (a refused resize gives false
+  ///   with nothing changed), each value at an index 1..Hi is stored with SetVal (TIntVector
+  ///   rounds half to even; indices below 1 are dropped), OnChange fires once more and the
+  ///   result is true.
+  /// Lo > Hi announces no value: the header alone loads.
   /// OnChange fires per element stored, on resizing and once at the end.
   bool LoadFromFile(const std::string& FileName, bool AdjustVectorSize);
 

@@ -1,0 +1,175 @@
+// Writing a named file as a whole: what each kind of target becomes, what a stopped write
+// leaves, and the names and targets that are refused.
+
+#include "nuv/platform/fileio.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+#include "nuv/platform/exceptions.hpp"
+#include "nuv/platform/stream.hpp"
+#include "tests/support/support.hpp"
+
+namespace nuv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TFolder {
+  std::string Path = TempPath("fileio");
+  TFolder() { fs::create_directory(Path); }
+  ~TFolder() { fs::remove_all(Path); }
+  std::string File(const std::string& Name) const { return Path + "/" + Name; }
+  std::size_t Count() const {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(Path), {}));
+  }
+};
+
+std::string ReadAll(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const std::string& Path, const std::string& Text) {
+  std::ofstream(Path, std::ios::binary) << Text;
+}
+
+mode_t ModeOf(const std::string& Path) {
+  struct stat info {};
+  stat(Path.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+void Save(const std::string& Path, const std::string& Text) {
+  TMemoryStream m;
+  m.WriteBuffer(Text.data(), static_cast<Int64>(Text.size()));
+  m.SaveToFile(Path);
+}
+
+// A symbolic link is followed and the file it leads to replaced; the link stays a link and
+// the replaced file keeps its permission bits.
+TEST(TSafeFileWriter, LinksAreFollowedAndPermissionsKept) {
+  TFolder dir;
+  const std::string real = dir.File("real");
+  WriteAll(real, "old");
+  chmod(real.c_str(), 0640);
+  ASSERT_EQ(symlink("real", dir.File("link").c_str()), 0);
+  ASSERT_EQ(symlink("link", dir.File("link2").c_str()), 0);
+  ASSERT_EQ(symlink("later", dir.File("dangling").c_str()), 0);
+  Save(dir.File("link2"), "new contents");
+  EXPECT_EQ(ReadAll(real), "new contents");
+  EXPECT_EQ(ModeOf(real), 0640u);
+  EXPECT_TRUE(fs::is_symlink(dir.File("link")));
+  EXPECT_TRUE(fs::is_symlink(dir.File("link2")));
+  // A link to a file not there yet creates that file, with 0666 less the umask.
+  Save(dir.File("dangling"), "made");
+  EXPECT_TRUE(fs::is_symlink(dir.File("dangling")));
+  EXPECT_EQ(ReadAll(dir.File("later")), "made");
+  const mode_t mask = umask(022);
+  umask(mask);
+  EXPECT_EQ(ModeOf(dir.File("later")), 0666u & ~mask);
+  EXPECT_EQ(dir.Count(), 5u);  // nothing left beside them
+  ASSERT_EQ(symlink("loop", dir.File("loop").c_str()), 0);
+  NUV_EXPECT_THROW_MSG(Save(dir.File("loop"), "x"), EInOutError,
+                       "Cannot open file \"" + dir.File("loop") + "\"");
+}
+
+// A device or a pipe cannot be replaced: the bytes go straight to it.
+TEST(TSafeFileWriter, DevicesAndPipesAreWrittenInPlace) {
+  TFolder dir;
+  Save("/dev/null", "into nothing");
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  const std::string fifo = dir.File("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  Save(fifo, "through the pipe");
+  char buf[64] = {};
+  EXPECT_EQ(read(reader, buf, sizeof buf), 16);
+  EXPECT_EQ(std::string(buf), "through the pipe");
+  close(reader);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_EQ(dir.Count(), 1u);
+}
+
+// Targets that are refused leave everything as it was.
+TEST(TSafeFileWriter, RefusedTargets) {
+  TFolder dir;
+  const std::string locked = dir.File("locked");
+  WriteAll(locked, "read only");
+  chmod(locked.c_str(), 0444);
+  struct TCase {
+    const char* Name;
+    std::string Path;
+    bool Skip;
+  };
+  const TCase cases[] = {
+      {"a directory", dir.Path, false},
+      {"a file that may not be written", locked, geteuid() == 0},  // root writes anything
+      {"a name with a NUL", locked + std::string(1, '\0') + "x", false},
+      {"an empty name", "", false},
+      {"a missing folder", dir.File("no/such"), false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.Skip) continue;
+    TSafeFileWriter w;
+    EXPECT_FALSE(w.Open(c.Path));
+    EXPECT_EQ(w.File(), nullptr);
+    EXPECT_FALSE(w.Commit());
+    std::string message;
+    try {
+      TFileStream f(c.Path, fmCreate);
+    } catch (const EInOutError& e) {
+      message = e.Message();  // whole: what() would stop at the NUL
+    }
+    EXPECT_EQ(message, "Cannot open file \"" + c.Path + "\"");
+  }
+  EXPECT_EQ(ReadAll(locked), "read only");
+  EXPECT_EQ(dir.Count(), 1u);
+}
+
+// A TFileStream in fmCreate mode puts its file in place when closed or destroyed normally,
+// and never when an exception unwinds it or a write has failed.
+TEST(TFileStream, CreateModeReplacesOnlyAWholeFile) {
+  TFolder dir;
+  const std::string path = dir.File("data");
+  struct TCase {
+    const char* Name;
+    bool Throw;
+    bool Close;
+    const char* Left;
+  };
+  for (const TCase& c :
+       {TCase{"closed", false, true, "new"}, TCase{"destroyed", false, false, "new"},
+        TCase{"unwound", true, false, "old"}}) {
+    SCOPED_TRACE(c.Name);
+    WriteAll(path, "old");
+    try {
+      TFileStream f(path, fmCreate);
+      f.WriteBuffer("new", 3);
+      EXPECT_EQ(ReadAll(path), "old");  // nothing replaced before the end
+      if (c.Close) f.Close();
+      if (c.Throw) throw std::runtime_error("stop");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(ReadAll(path), c.Left);
+    EXPECT_EQ(dir.Count(), 1u);
+  }
+  // After Close the stream reads and writes nothing.
+  TFileStream f(path, fmCreate);
+  f.Close();
+  EXPECT_EQ(f.Write("x", 1), 0);
+  EXPECT_EQ(f.Size(), 0);
+  NUV_EXPECT_THROW_MSG(f.WriteBuffer("x", 1), EStreamError, "Stream write error");
+}
+
+}  // namespace
+}  // namespace nuv::test
