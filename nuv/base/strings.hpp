@@ -9,7 +9,8 @@
 namespace nuv {
 
 /// Fixed text of X in at least Width characters with Decimals digits after the point
-/// (Decimals < 0: exponent form); exact rounding, ties away from zero, '.' always.
+/// (Decimals < 0: exponent form); exact rounding, ties away from zero, '.' always. Decimals
+/// and Width are clamped as in FormatFloat (at most 1074 decimals, widths 0..2048).
 std::string strff(double X, int Width, int Decimals);
 /// Whether Text matches Pattern: "//dig" is true when Text holds a decimal digit;
 /// any other pattern is a plain substring search.

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "nuv/base/extents.hpp"
 #include "nuv/base/strings.hpp"
 #include "nuv/platform/format.hpp"
 #include "nuv/scalar/detail/vector_core.hpp"
@@ -161,11 +162,10 @@ bool TDataTable::ResizeTable(Integer NrCols, Integer NrRows, bool WithMatrix,
   // state bytes come first, the matrix last: it is the only part a running call of the
   // matrix itself can refuse to resize, and nothing needs to be undone after it.
   // A size whose cells the matrix cannot address fails before anything is allocated.
-  const std::uint64_t cells = static_cast<std::uint64_t>(std::max<Integer>(NrCols, 1)) *
-                              static_cast<std::uint64_t>(std::max<Integer>(NrRows, 1));
-  if (cells >
-      static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max()) / sizeof(double))
+  if (detail::CheckedCells<double>({std::max<Integer>(NrCols, 1), std::max<Integer>(NrRows, 1)}) ==
+      detail::kTooManyCells) {
     Raise("not enough memory on heap");
+  }
   std::vector<TDTNameStr> colName, rowName;
   std::vector<Integer> colAtt, rowAtt;
   std::vector<std::vector<Byte>> state;

@@ -39,7 +39,9 @@ class TDataTable : public TComponent, public detail::TUseCounted {
   /// Sets the size (negative counts are 0). Values, states, names, attributes and descriptions
   /// of surviving cells, rows and columns stay; new ones get 0, default names and stInterval.
   /// Fires only OnResize, and nothing at the current size. When the new size cannot be
-  /// allocated: ENUVDataTableError "not enough memory on heap" and nothing has changed.
+  /// allocated: ENUVDataTableError "not enough memory on heap" and nothing has changed; so for
+  /// more than 2^31 - 2 columns or rows or more than PTRDIFF_MAX bytes of cells (largest
+  /// extents of TMatrix), refused before allocating.
   /// While a call uses the table or its matrix (its handlers are running), nothing changes.
   void Resize(Integer NrCols, Integer NrRows);
   /// Makes NewDMat the table's value matrix (the caller keeps owning it and frees it after the

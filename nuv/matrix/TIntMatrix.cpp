@@ -112,7 +112,7 @@ void TIntMatrix::SetVal(Integer Nc, Integer Nr, Integer Value) {
     Changed();
     return;
   }
-  if (Nc < 1 || Nr < 1) return;
+  if (Nc < 1 || Nr < 1 || Nc > detail::kMaxExtent || Nr > detail::kMaxExtent) return;
   const std::size_t k = LowerBound(Nc, Nr);
   if (k < static_cast<std::size_t>(FSparseNumElem) && SpMat[k].colidx == Nc &&
       SpMat[k].rowidx == Nr) {
@@ -165,6 +165,8 @@ bool TIntMatrix::Resize(Integer Nc, Integer Nr) {
   if (Nc == FNCol && Nr == FNRow) return false;
   Nc = std::max<Integer>(Nc, 0);
   Nr = std::max<Integer>(Nr, 0);
+  // Sparse sizes bound the loops over cells just as dense ones do.
+  if (Nc > detail::kMaxExtent || Nr > detail::kMaxExtent) Raise("not enough memory on heap");
   if (!FIsSparse) {
     const Integer cols = std::max<Integer>(Nc, 1);
     const Integer rows = std::max<Integer>(Nr, 1);

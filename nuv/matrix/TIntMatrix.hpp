@@ -77,9 +77,10 @@ class TIntMatrix : public detail::TMatrixContainer {
   /// Same as GetVal (the indexed cell reader).
   Integer Elem(Integer Nc, Integer Nr) const noexcept { return GetVal(Nc, Nr); }
   /// Dense: stores Value inside the size and fires OnChange; ignored outside (no event).
-  /// Sparse: any Nc, Nr >= 1 is stored (0 too, as an entry); a new entry widens the bounding
-  /// box and sets the sizes to its highest column and row. Fires OnChange. Growing the list
-  /// beyond memory raises ENUVMatrixError "not enough memory on heap" (component message).
+  /// Sparse: any Nc, Nr in 1..2^31 - 2 is stored (0 too, as an entry; others are ignored, no
+  /// event); a new entry widens the bounding box and sets the sizes to its highest column and
+  /// row. Fires OnChange. Growing the list beyond memory raises ENUVMatrixError "not enough memory
+  /// on heap" (component message).
   void SetVal(Integer Nc, Integer Nr, Integer Value);
 
   // ---- sizes ----
@@ -87,6 +88,9 @@ class TIntMatrix : public detail::TMatrixContainer {
   /// overlapping cells (new cells 0), fires OnChange, true; a store that cannot be allocated
   /// raises ENUVMatrixError "not enough memory on heap" and changes nothing. Sparse: sets the
   /// sizes, shrinks the bounding box and removes the entries outside; false, no event.
+  /// Largest extents: 2^31 - 2 columns and rows (so that no loop over them overflows its
+  /// counter), and dense cells of at most PTRDIFF_MAX bytes in all; beyond that, in either
+  /// mode, ENUVMatrixError "not enough memory on heap" before anything changes.
   /// While a call of this library uses the matrix (its handlers are running), Resize returns
   /// false and changes nothing; so do ResizeAndClear, the size writers, ArrayToSparse,
   /// SparseToArray, Transpose and a sparse Clone. Sparse SetVal still inserts entries: the

@@ -50,7 +50,9 @@ class TMat3D : public detail::TMatrixContainer {
   /// fires; otherwise nothing happens. True, except for a new size while a call of this library
   /// uses the array (its handlers or progress hooks are running): then false, nothing changed. A
   /// size that cannot be allocated raises ENUVMatrixError "not enough memory on heap" (component
-  /// message), nothing changed.
+  /// message), nothing changed. Largest extents: 2^31 - 2 per dimension (no loop over them
+  /// overflows its counter) and PTRDIFF_MAX bytes of cells; beyond either the same error,
+  /// raised before allocating (the cell count is formed without wrapping).
   bool Resize(Integer Nc, Integer Nr, Integer Nl);
   /// Resize, then Fill(0) (the clearing fires no event). Resize's result; false clears nothing.
   bool ResizeAndClear(Integer Nc, Integer Nr, Integer Nl);

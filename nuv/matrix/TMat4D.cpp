@@ -259,10 +259,12 @@ std::string TMat4D::CRCofData(Integer Sample) {
         PercDone(this, static_cast<Integer>(Round(static_cast<double>(pairs) * 100.0 /
                                                   static_cast<double>(pairsTotal))));
       }
-      for (Integer z = stride; z <= FNumZ; z += stride) {
+      // The layer counts in 64 bits: a stride step past a layer count near 2^31 would overflow.
+      for (Int64 z = stride; z <= FNumZ; z += stride) {
         for (Integer t = 1; t <= FNumT; ++t) {
           unsigned char bytes[8];
-          std::memcpy(bytes, &FData[Index(x, y, z, t)], 8);  // little-endian memory order
+          std::memcpy(bytes, &FData[Index(x, y, static_cast<Integer>(z), t)],
+                      8);  // little-endian memory order
           for (std::size_t k = 0; k < 8; ++k) lanes[k] = detail::Crc32Step(bytes[k], lanes[k]);
         }
       }

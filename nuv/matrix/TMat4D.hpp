@@ -146,6 +146,9 @@ class TMat4D : public detail::TMatrixContainer {
   /// their values, new cells are 0; fires OnChange. Nothing happens (no event) when the sizes
   /// are the current ones or any is below 1. Always true. A box that cannot be allocated
   /// raises ENUVMatrixError `Component "<Name>": not enough memory on heap`, nothing changed.
+  /// Largest extents: 2^31 - 2 per dimension (no loop over them overflows its counter) and
+  /// PTRDIFF_MAX bytes of cells; beyond either the same error, raised before allocating (the
+  /// cell count is formed without wrapping). The size writers raise it too.
   /// While a call of this library uses the array (its handlers, progress hooks or user
   /// functions are running), Resize to other sizes returns false and changes nothing; so do the
   /// other changes of size or storage (Assign, Cut, Resample, Transpose, LoadBinary, the size

@@ -83,6 +83,8 @@ class TMatrix : public detail::TMatrixContainer {
   /// and the new size keep their values, new cells are 0. The current size: true, no event;
   /// otherwise fires OnChange and returns true. A size that cannot be allocated raises
   /// ENUVMatrixError `Component "<Name>": not enough memory on heap`, nothing changed.
+  /// Largest extents: 2^31 - 2 columns and rows (no loop over them overflows its counter) and
+  /// PTRDIFF_MAX bytes of cells; beyond either the same error, raised before allocating.
   /// While a call of this library uses the matrix (its handlers, progress hooks or user
   /// functions are running), Resize returns false and changes nothing; so does everything that
   /// resizes or replaces the store (SetNCols, Assign, Transpose, Diff, ...).

@@ -225,10 +225,14 @@ bool TMatrix::Transpose() {
   constexpr Integer kB = 32;
   const auto oldLd = static_cast<std::size_t>(FNRow);
   const auto newLd = static_cast<std::size_t>(rows);
-  for (Integer i0 = 0; i0 < FNCol; i0 += kB) {
-    for (Integer j0 = 0; j0 < FNRow; j0 += kB) {
-      const Integer i1 = std::min(i0 + kB, FNCol);
-      const Integer j1 = std::min(j0 + kB, FNRow);
+  // Block starts count in 64 bits: the last block of a size near 2^31 ends past the Integer
+  // range.
+  for (Int64 b0 = 0; b0 < FNCol; b0 += kB) {
+    for (Int64 c0 = 0; c0 < FNRow; c0 += kB) {
+      const auto i0 = static_cast<Integer>(b0);
+      const auto j0 = static_cast<Integer>(c0);
+      const auto i1 = static_cast<Integer>(std::min<Int64>(b0 + kB, FNCol));
+      const auto j1 = static_cast<Integer>(std::min<Int64>(c0 + kB, FNRow));
       for (Integer j = j0; j < j1; ++j) {
         for (Integer i = i0; i < i1; ++i) {
           store[static_cast<std::size_t>(j) * newLd + static_cast<std::size_t>(i)] =

@@ -1,5 +1,6 @@
 #include "nuv/platform/format.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -173,6 +174,11 @@ bool BeyondRangeIsOverflow(std::string_view body) {
 }  // namespace
 
 std::string FormatFloat(double X, int Width, int Decimals) {
+  // More decimals than 1074 (the places of 2^-1074, the finest double step) only add zeros,
+  // and no number text comes near 2048 characters: clamping here keeps every size below
+  // (Decimals + 1, Width - 9, the buffers) free of overflow and of huge allocations.
+  Width = std::clamp(Width, 0, kMaxTextWidth);
+  Decimals = std::min(Decimals, kMaxDecimals);
   if (!std::isfinite(X)) return PadLeft(NonFinite(X), Width);
   if (Decimals >= 0) return PadLeft(FixedForm(X, Decimals), Width);
   return PadLeft(ExponentForm(X, Width), Width);

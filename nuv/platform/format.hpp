@@ -9,12 +9,19 @@
 
 namespace nuv {
 
+/// Most decimals any formatting routine writes: 2^-1074, the smallest double, has 1074.
+inline constexpr int kMaxDecimals = 1074;
+/// Widest field any formatting routine pads to (the longest number text has 1385 characters).
+inline constexpr int kMaxTextWidth = 2048;
+
 /// Fixed or exponent text of X, right-aligned in at least Width characters.
 /// Decimals >= 0: fixed form with exactly Decimals digits after '.', no point when 0.
 /// Decimals < 0: exponent form: a sign position (blank or '-'), one digit, '.',
 /// max(1, Width - 9) digits, 'E', the exponent's sign and four exponent digits.
 /// Rounding is correct for the exact binary value; exact ties go away from zero
 /// (2.5 with 0 decimals gives "3"). Non-finite values give "NaN", "Inf" or "-Inf".
+/// Decimals above kMaxDecimals are taken as kMaxDecimals (every double is exact there) and
+/// Width is held to 0..kMaxTextWidth, so no argument raises or allocates beyond a few KiB.
 std::string FormatFloat(double X, int Width, int Decimals);
 /// Shortest text that reads back to the same double ("NaN", "Inf", "-Inf" when not finite).
 std::string FloatToStr(double X);

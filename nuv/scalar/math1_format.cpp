@@ -100,11 +100,23 @@ double SnapToInteger(double v) {
   return std::fabs(v - r) <= kSnapTolerance ? r : v;
 }
 
-// Whole degrees toward zero; "-0" keeps the sign of a negative angle below one degree.
-string WholeDegrees(double angle) {
-  const double whole = std::trunc(angle);
+// Whole degrees toward zero, one more away from zero when Carry; "-0" keeps the sign of a
+// negative angle below one degree.
+string WholeDegrees(double angle, bool Carry) {
+  double whole = std::trunc(angle);
+  if (Carry) whole += angle < 0.0 ? -1.0 : 1.0;
   if (whole == 0.0) return angle < 0.0 ? "-0" : "0";
   return strff(whole, 1, 0);
+}
+
+// Text of a minutes or seconds field in Decimals places, right-aligned in Decimals + 3
+// characters. A value that rounds to 60 gives the text of 0 and sets Carry: the unit is
+// passed on to the next larger field, as a clock turns 59.99 into the next minute.
+string SexagesimalField(double value, Integer Decimals, bool& Carry) {
+  const string text = strff(value, Decimals + 3, Decimals);
+  double shown = 0.0;
+  Carry = TryStrToFloat(text, shown) && shown >= 60.0;
+  return Carry ? strff(0.0, Decimals + 3, Decimals) : text;
 }
 
 }  // namespace
@@ -261,14 +273,21 @@ string DegreeToStr(double x, TDegreeFormat Format, Integer Decimals) {
     case dfDegMin: {
       const double angle = SnapToInteger(SimpleRound(x * 60.0, dec) / 60.0);
       const double minutes = (std::fabs(angle) - std::trunc(std::fabs(angle))) * 60.0;
-      return WholeDegrees(angle) + kDegreeSign + " " + strff(minutes, dec + 3, dec) + "'";
+      bool carry = false;
+      const string minText = SexagesimalField(minutes, dec, carry);
+      return WholeDegrees(angle, carry) + kDegreeSign + " " + minText + "'";
     }
     case dfDegMinSec: {
       const double angle = SnapToInteger(SimpleRound(x * 3600.0, dec) / 3600.0);
       const double m = SnapToInteger((std::fabs(angle) - std::trunc(std::fabs(angle))) * 60.0);
       const double seconds = (m - std::trunc(m)) * 60.0;
-      return WholeDegrees(angle) + kDegreeSign + " " + strff(std::trunc(m), 2, 0) + "' " +
-             strff(seconds, dec + 3, dec) + "\"";
+      bool carry = false;
+      const string secText = SexagesimalField(seconds, dec, carry);
+      double wholeMin = std::trunc(m) + (carry ? 1.0 : 0.0);
+      carry = wholeMin >= 60.0;
+      if (carry) wholeMin = 0.0;
+      return WholeDegrees(angle, carry) + kDegreeSign + " " + strff(wholeMin, 2, 0) + "' " +
+             secText + "\"";
     }
     case dfNumber:
       return strff(x, 1, dec);
@@ -279,10 +298,11 @@ string DegreeToStr(double x, TDegreeFormat Format, Integer Decimals) {
 
 void ConvertDegrees(double& Deg, double& Min, double& Sec, TDegreeFormat InFormat,
                     TDegreeFormat OutFormat) {
-  if (Min < 0.0 || Min > 60.0) {
+  // Written so that NaN fails the test too.
+  if (!(Min >= 0.0 && Min <= 60.0)) {
     detail::RaiseFunction<ENUVMath1Error>("ConvertDegrees", "invalid range of minutes");
   }
-  if (Sec < 0.0 || Sec > 60.0) {
+  if (!(Sec >= 0.0 && Sec <= 60.0)) {
     detail::RaiseFunction<ENUVMath1Error>("ConvertDegrees", "invalid range of seconds");
   }
   // Minutes and seconds are never negative: on a negative angle (sign bit of Deg, so -0 too)

@@ -41,7 +41,8 @@ Extended HexToExtended(const string& s);
 /// 1..9) significant digits; a negative Digits writes the letter in place of the point (4k7).
 string EEngStr(double x, Integer Digits);
 /// Fixed text of x in Width with Decimals decimals; Decimals = -2 gives the exponent form with
-/// a two-digit exponent, all "*" when the exponent needs more digits.
+/// a two-digit exponent, all "*" when the exponent needs more digits. Decimals and Width are
+/// clamped as in FormatFloat (at most 1074 decimals, widths 0..2048); nothing raises.
 string strf(double x, Integer Width, Integer Decimals);
 /// Exponent form with a mantissa between 0.1 and 1 ("0.123E+04"), Digits (2..15) mantissa
 /// digits, at least two exponent digits, padded with blanks to Width (8..40).

@@ -368,8 +368,9 @@ TEST(TIntMatrixCopy, VectorsBlocksAndArrays) {
   EXPECT_EQ(m.GetVal(3, 2), 7);
   EXPECT_EQ(m.NrOfRows(), 2);
 
-  // A sparse source reporting a box beyond memory is refused, not walked.
-  auto far = Sparse({{kMax, kMax, 1}});
+  // A sparse source reporting a box beyond memory is refused, not walked (its entry at the
+  // largest extent, 2^31 - 2).
+  auto far = Sparse({{kMax - 1, kMax - 1, 1}});
   NUV_EXPECT_THROW_MSG(s->CopyFrom(far.get(), 0, 0, kMax, kMax, 1, 1), ENUVMatrixError,
                        "Component \"\": not enough memory on heap");
 }

@@ -265,18 +265,19 @@ TEST(TIntMatrixConvert, AllocationCountFollowsGrowthBeforeEachCell) {
 }
 
 TEST(TIntMatrixConvert, SparseToArrayTooLargeRaisesAndKeepsSparse) {
-  // 2^32 cells cannot be addressed on x86-32; 2^62 cannot be addressed anywhere.
-  const Integer rows = sizeof(void*) == 4 ? 2 : 2147483647;
+  // 2^32 cells cannot be addressed on x86-32; 2^62 cannot be addressed anywhere. The column
+  // is the largest extent, 2^31 - 2.
+  const Integer rows = sizeof(void*) == 4 ? 2 : 2147483646;
   auto m = Sparse(1);
   m->SetName("sp");
-  m->SetVal(2147483647, rows, 1);
+  m->SetVal(2147483646, rows, 1);
   m->SetVal(1, 1, 3);
   NUV_EXPECT_THROW_MSG(m->SparseToArray(), ENUVMatrixError,
                        "Component \"sp\": not enough memory on heap");
   EXPECT_TRUE(Access::IsSparse(*m));
-  EXPECT_EQ(m->GetVal(2147483647, rows), 1);
+  EXPECT_EQ(m->GetVal(2147483646, rows), 1);
   EXPECT_EQ(m->GetVal(1, 1), 3);
-  EXPECT_EQ(m->NrOfColumns(), 2147483647);
+  EXPECT_EQ(m->NrOfColumns(), 2147483646);
   EXPECT_EQ(m->NrOfRows(), rows);
 }
 

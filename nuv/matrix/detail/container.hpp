@@ -1,7 +1,8 @@
 #pragma once
 // What the four matrix containers (TMatrix, TIntMatrix, TMat3D, TMat4D) share: the component,
 // the use count that keeps handlers from resizing them under a running call, the message shape
-// of their errors and the checked allocation of their stores.
+// of their errors and the checked allocation of their stores (sizes by the rule of
+// nuv/base/extents.hpp).
 
 #include <cstddef>
 #include <cstdint>
@@ -13,28 +14,13 @@
 #include <vector>
 
 #include "nuv/base/errors.hpp"
+#include "nuv/base/extents.hpp"
 #include "nuv/base/types.hpp"
 #include "nuv/base/usecount.hpp"
 #include "nuv/matrix/matrix_errors.hpp"
 #include "nuv/platform/component.hpp"
 
 namespace nuv::detail {
-
-/// Number of cells of a box with the given extents (each 0..2^31-1), or SIZE_MAX when that many
-/// cells of Cell cannot be addressed on this target. Each factor is below 2^31, so checking the
-/// partial product against the limit before each factor keeps it inside 64 bits.
-template <class Cell>
-std::size_t CheckedCells(std::initializer_list<Integer> Extents) noexcept {
-  const std::uint64_t limit = std::numeric_limits<std::ptrdiff_t>::max() / sizeof(Cell);
-  std::uint64_t cells = 1;
-  for (Integer e : Extents) {
-    if (e <= 0) return 0;
-    if (cells > limit) return std::numeric_limits<std::size_t>::max();
-    cells *= static_cast<std::uint64_t>(e);
-  }
-  if (cells > limit) return std::numeric_limits<std::size_t>::max();
-  return static_cast<std::size_t>(cells);
-}
 
 /// Base of the matrix containers.
 class TMatrixContainer : public TComponent, public TUseCounted {
@@ -55,12 +41,13 @@ class TMatrixContainer : public TComponent, public TUseCounted {
       Raise("not enough memory on heap");
     }
   }
-  /// A zeroed store for a box of the given extents (empty when one extent is 0); a box that
-  /// cannot be addressed or allocated raises "not enough memory on heap".
+  /// A zeroed store for a box of the given extents (empty when one extent is 0); an extent
+  /// above kMaxExtent, or a box that cannot be addressed or allocated, raises "not enough
+  /// memory on heap" before anything is allocated.
   template <class Cell>
   std::vector<Cell> ZeroStore(std::initializer_list<Integer> Extents) const {
     const std::size_t cells = CheckedCells<Cell>(Extents);
-    if (cells == std::numeric_limits<std::size_t>::max()) Raise("not enough memory on heap");
+    if (cells == kTooManyCells) Raise("not enough memory on heap");
     return Allocating([cells] { return std::vector<Cell>(cells, Cell{}); });
   }
 };

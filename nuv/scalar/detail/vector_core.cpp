@@ -10,6 +10,7 @@
 
 #include "nuv/base/constants.hpp"
 #include "nuv/base/crc.hpp"
+#include "nuv/base/extents.hpp"
 #include "nuv/base/moments.hpp"
 #include "nuv/base/streams.hpp"
 #include "nuv/platform/random.hpp"
@@ -154,6 +155,7 @@ bool TVectorCore<T>::Resize(Integer NE) {
   const bool may = this->MayResize();  // spent even by a resize that changes nothing
   if (NE == FNElem) return true;
   if (NE <= 0 || !may) return false;
+  if (CheckedCells<T>({NE}) == kTooManyCells) Raise("not enough memory");
   try {
     // Build the new storage first so that a failure leaves the vector as it was.
     std::vector<T> grown(static_cast<std::size_t>(NE), T{});

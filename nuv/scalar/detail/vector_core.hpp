@@ -43,6 +43,8 @@ class TVectorCore : public TComponent, public TUseCounted {
   /// NE equal to the count: true, no event. NE <= 0: false, nothing changes. Otherwise fires
   /// OnChange and returns true. Allocation failure raises ENUVVectorError
   /// `Component "<Name>": not enough memory` and leaves count and elements unchanged.
+  /// Largest count: 2^31 - 2 (no loop over the elements overflows its counter) and at most
+  /// PTRDIFF_MAX bytes; a larger NE raises the same error before allocating.
   /// While a call of this library uses the vector (its OnChange or OnSortExchange handlers, or
   /// those of the other vectors it reads or writes, are running), Resize to another count
   /// returns false and changes nothing; so does everything that resizes or replaces the storage
