@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -563,16 +564,23 @@ Integer AgglomClustering(TObject* Sender, TMatrix* Data, TDistMode DistMode, TCl
     }
   }
 
+  // The user's distances come in a matrix without handler, the built-in ones in a plain store
+  // that DistanceMatrix writes whole (left unset, so that its pages are touched row by row and
+  // an abort does not wait for all of them). Either way the cells are read and written
+  // directly; the array is symmetric, so D[a, b] of slots a, b sits at (a - 1)·n + b - 1.
   TMatrix distMat(nullptr);
-  // The work matrix has no handler, so its cells are read and written directly; it is
-  // symmetric, so D[a, b] of slots a, b sits at (a - 1)·n + b - 1.
+  std::unique_ptr<double[]> distStore;
   double* d = nullptr;
   // Set when AbortMathProc was seen before the merges: the loop then stops before the first.
   bool aborted = false;
   auto fullMatrix = [&] {
-    distMat.Resize(n, n);
-    d = detail::TMatrixAccess::Cells(distMat);
+    if (AbortSeen()) {
+      aborted = true;
+      return;
+    }
     if (DistMode == dmUserDef) {
+      distMat.Resize(n, n);
+      d = detail::TMatrixAccess::Cells(distMat);
       // The user's distances are asked for through a handler that first looks at the flag.
       TOnCalcDistanceEvent polled;
       if (OnCalcDist) {
@@ -590,6 +598,8 @@ Integer AgglomClustering(TObject* Sender, TMatrix* Data, TDistMode DistMode, TCl
     } else {
       // Nothing observes the computation of the built-in distances, so they are formed here
       // without the per-cell calls, each by the matrix's own operations in its column order.
+      distStore = std::make_unique_for_overwrite<double[]>(nz * nz);
+      d = distStore.get();
       aborted = !DistanceMatrix(*rowsOf, DistMode, d);
     }
   };
