@@ -6,13 +6,17 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <new>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "nuv/base/errors.hpp"
 #include "nuv/base/hooks.hpp"
 #include "nuv/base/scaling.hpp"
+#include "nuv/matrix/detail/container.hpp"
 #include "nuv/matrix/detail/matrix_access.hpp"
+#include "nuv/matrix/matrix_errors.hpp"
 #include "nuv/scalar/TIntVector.hpp"
 
 namespace nuv {
@@ -54,6 +58,18 @@ bool AbortSeen() {
 
 // Unwinds the user's distance computation when AbortMathProc is set during it.
 struct TAbortedSetUp {};
+
+// An unset store for the n by n distances, refused with the error of Owner's resize.
+std::unique_ptr<double[]> DistanceStore(const TMatrix& Owner, Integer n) {
+  const std::size_t cells = detail::CheckedCells<double>({n, n});
+  if (cells != std::numeric_limits<std::size_t>::max()) {
+    try {
+      return std::make_unique_for_overwrite<double[]>(cells);
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  RaiseComponent<ENUVMatrixError>(&Owner, "not enough memory on heap");
+}
 
 // The terms of column value xi against the same column's values y[0..m) of m other objects,
 // added to their pair sums as TMatrix::DistanceOfObjects forms them.
@@ -598,7 +614,7 @@ Integer AgglomClustering(TObject* Sender, TMatrix* Data, TDistMode DistMode, TCl
     } else {
       // Nothing observes the computation of the built-in distances, so they are formed here
       // without the per-cell calls, each by the matrix's own operations in its column order.
-      distStore = std::make_unique_for_overwrite<double[]>(nz * nz);
+      distStore = DistanceStore(distMat, n);
       d = distStore.get();
       aborted = !DistanceMatrix(*rowsOf, DistMode, d);
     }
