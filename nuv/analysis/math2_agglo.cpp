@@ -5,13 +5,18 @@
 #include <cstddef>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <new>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "nuv/base/errors.hpp"
 #include "nuv/base/hooks.hpp"
 #include "nuv/base/scaling.hpp"
+#include "nuv/matrix/detail/container.hpp"
 #include "nuv/matrix/detail/matrix_access.hpp"
+#include "nuv/matrix/matrix_errors.hpp"
 #include "nuv/scalar/TIntVector.hpp"
 
 namespace nuv {
@@ -43,6 +48,27 @@ double Key(double v) {
 
 void AddProcStat() {
   ProcStat.fetch_add(1.0, std::memory_order_relaxed);
+}
+
+// Whether AbortMathProc is set; the set-up polls it once per row, so that an abort takes effect
+// within one row's distances rather than after all of them.
+bool AbortSeen() {
+  return AbortMathProc.load(std::memory_order_relaxed);
+}
+
+// Unwinds the user's distance computation when AbortMathProc is set during it.
+struct TAbortedSetUp {};
+
+// An unset store for the n by n distances, refused with the error of Owner's resize.
+std::unique_ptr<double[]> DistanceStore(const TMatrix& Owner, Integer n) {
+  const std::size_t cells = detail::CheckedCells<double>({n, n});
+  if (cells != std::numeric_limits<std::size_t>::max()) {
+    try {
+      return std::make_unique_for_overwrite<double[]>(cells);
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  RaiseComponent<ENUVMatrixError>(&Owner, "not enough memory on heap");
 }
 
 // The terms of column value xi against the same column's values y[0..m) of m other objects,
@@ -88,14 +114,16 @@ void FinishDistances(TDistMode Mode, std::size_t m, const double* sum, const dou
 
 // The distances of TMatrix::DistanceOfObjects for every pair i < j, stored at both (i, j) and
 // (j, i) of the n by n array d, zero diagonal. Row i against all later rows at once: each
-// pair's sums still receive their terms in column order, with the same operations.
-void DistanceMatrix(const TMatrix& Data, TDistMode Mode, double* d) {
+// pair's sums still receive their terms in column order, with the same operations. False
+// (d incomplete) when AbortMathProc is set meanwhile.
+bool DistanceMatrix(const TMatrix& Data, TDistMode Mode, double* d) {
   const auto n = static_cast<std::size_t>(Data.NrOfRows());
   const auto p = static_cast<std::size_t>(Data.NrOfColumns());
   const double* x = p > 0 ? detail::TMatrixAccess::Cells(Data) : nullptr;
   const bool products = Mode == dmJaccard || Mode == dmDice;
   std::vector<double> sum(n), sxx(products ? n : 0), syy(products ? n : 0);
   for (std::size_t i = 0; i + 1 < n; ++i) {
+    if (AbortSeen()) return false;
     const std::size_t m = n - i - 1;  // rows i + 1 .. n - 1
     std::fill_n(sum.begin(), m, 0.0);
     if (products) {
@@ -113,6 +141,7 @@ void DistanceMatrix(const TMatrix& Data, TDistMode Mode, double* d) {
   // The lower triangle by tiles, so that the column-wise reads stay in cache.
   constexpr std::size_t kTile = 64;
   for (std::size_t i0 = 0; i0 < n; i0 += kTile) {
+    if (AbortSeen()) return false;
     const std::size_t i1 = std::min(n, i0 + kTile);
     for (std::size_t j0 = i0; j0 < n; j0 += kTile) {
       const std::size_t j1 = std::min(n, j0 + kTile);
@@ -122,6 +151,7 @@ void DistanceMatrix(const TMatrix& Data, TDistMode Mode, double* d) {
     }
     for (std::size_t i = i0; i < i1; ++i) d[i * n + i] = 0.0;
   }
+  return true;
 }
 
 // Single linkage merges the clusters joined by the edges of a minimum spanning tree, in
@@ -146,7 +176,8 @@ bool Unordered(double v) {
 
 // Prim's tree on n objects. Fill(u, m, id, dist) writes the distances from object u to the m
 // objects id[0..m) not yet in the tree; Moved(k, last) hears that position last moved to k.
-// Checked: false when a distance is NaN or a negative zero.
+// Checked: false when a distance is NaN or a negative zero. False also when AbortMathProc is
+// set meanwhile.
 template <class FillFn, class MoveFn>
 bool SpanningTree(std::size_t n, bool Checked, FillFn&& Fill, MoveFn&& Moved,
                   std::vector<TTreeEdge>& tree) {
@@ -165,6 +196,7 @@ bool SpanningTree(std::size_t n, bool Checked, FillFn&& Fill, MoveFn&& Moved,
     from[pick] = from[m];
     Moved(pick, m);
     if (m == 0) break;
+    if (AbortSeen()) return false;
     Fill(u, m, id.data(), dist.data());
     if (Checked) {
       bool odd = false;
@@ -518,11 +550,10 @@ Integer AgglomClustering(TObject* Sender, TMatrix* Data, TDistMode DistMode, TCl
   // Data and of the outputs are held: none of them may resize those.
   detail::TUseGuard use(Data, &Dendro, &MergeDist, &Pos);
   if (FeedBack != nullptr) FeedBack(Sender, ProcStat.load(std::memory_order_relaxed), 0.0);
+  // Cleared before any work, so that an abort asked for while the distances are formed counts.
+  AbortMathProc = false;
   const Integer n = Data->NrOfRows();
-  if (n < 2) {
-    AbortMathProc = false;
-    return NoMerge(use, n, Dendro, MergeDist, Pos);
-  }
+  if (n < 2) return NoMerge(use, n, Dendro, MergeDist, Pos);
   const auto nz = static_cast<std::size_t>(n);
 
   // Built-in distances of data of extreme magnitude are formed from the data in units of 2^e,
@@ -549,20 +580,43 @@ Integer AgglomClustering(TObject* Sender, TMatrix* Data, TDistMode DistMode, TCl
     }
   }
 
+  // The user's distances come in a matrix without handler, the built-in ones in a plain store
+  // that DistanceMatrix writes whole (left unset, so that its pages are touched row by row and
+  // an abort does not wait for all of them). Either way the cells are read and written
+  // directly; the array is symmetric, so D[a, b] of slots a, b sits at (a - 1)·n + b - 1.
   TMatrix distMat(nullptr);
-  // The work matrix has no handler, so its cells are read and written directly; it is
-  // symmetric, so D[a, b] of slots a, b sits at (a - 1)·n + b - 1.
+  std::unique_ptr<double[]> distStore;
   double* d = nullptr;
+  // Set when AbortMathProc was seen before the merges: the loop then stops before the first.
+  bool aborted = false;
   auto fullMatrix = [&] {
-    distMat.Resize(n, n);
-    d = detail::TMatrixAccess::Cells(distMat);
+    if (AbortSeen()) {
+      aborted = true;
+      return;
+    }
     if (DistMode == dmUserDef) {
-      TDistEventSwap swap(*Data, OnCalcDist);
-      Data->CalcDistMat(DistMode, &distMat);
+      distMat.Resize(n, n);
+      d = detail::TMatrixAccess::Cells(distMat);
+      // The user's distances are asked for through a handler that first looks at the flag.
+      TOnCalcDistanceEvent polled;
+      if (OnCalcDist) {
+        polled = [&OnCalcDist](TObject* S, Integer Row1, Integer Row2, double& Distance) {
+          if (AbortSeen()) throw TAbortedSetUp{};
+          OnCalcDist(S, Row1, Row2, Distance);
+        };
+      }
+      TDistEventSwap swap(*Data, polled);
+      try {
+        Data->CalcDistMat(DistMode, &distMat);
+      } catch (const TAbortedSetUp&) {
+        aborted = true;
+      }
     } else {
       // Nothing observes the computation of the built-in distances, so they are formed here
       // without the per-cell calls, each by the matrix's own operations in its column order.
-      DistanceMatrix(*rowsOf, DistMode, d);
+      distStore = DistanceStore(distMat, n);
+      d = distStore.get();
+      aborted = !DistanceMatrix(*rowsOf, DistMode, d);
     }
   };
   // Single linkage through the spanning tree when that fixes every merge; else the search.
@@ -575,7 +629,7 @@ Integer AgglomClustering(TObject* Sender, TMatrix* Data, TDistMode DistMode, TCl
       auto same = [d, nz](Integer i, Integer j, double w) {
         return d[static_cast<std::size_t>(i) * nz + static_cast<std::size_t>(j)] == w;
       };
-      byTree = TreeFromMatrix(nz, d, tree) && TreeMerges(n, tree, same, treeMerges);
+      byTree = !aborted && TreeFromMatrix(nz, d, tree) && TreeMerges(n, tree, same, treeMerges);
     } else {
       // Equal tree weights compare pairs one by one: rows made contiguous on the first need.
       const auto p = static_cast<std::size_t>(Data->NrOfColumns());
@@ -593,8 +647,9 @@ Integer AgglomClustering(TObject* Sender, TMatrix* Data, TDistMode DistMode, TCl
       };
       byTree = TreeFromData(*rowsOf, DistMode, tree) && TreeMerges(n, tree, same, treeMerges);
     }
+    aborted = aborted || (!byTree && AbortSeen());
   }
-  if (!byTree && d == nullptr) fullMatrix();
+  if (!byTree && !aborted && d == nullptr) fullMatrix();
   auto at = [d, nz](Integer a, Integer b) -> double& {
     return d[static_cast<std::size_t>(a - 1) * nz + static_cast<std::size_t>(b - 1)];
   };
@@ -650,7 +705,10 @@ Integer AgglomClustering(TObject* Sender, TMatrix* Data, TDistMode DistMode, TCl
     rowArg[static_cast<std::size_t>(r - 1)] = arg;
   };
   if (!byTree) {
-    for (std::size_t p = 0; p < nz; ++p) rescan(p);
+    for (std::size_t p = 0; p < nz && !aborted; ++p) {
+      aborted = AbortSeen();
+      if (!aborted) rescan(p);
+    }
   }
   auto record = [&](Integer j, Integer nodeA, Integer nodeB, double dab) {
     Dendro.SetVal(1, j, nodeA);
@@ -660,11 +718,10 @@ Integer AgglomClustering(TObject* Sender, TMatrix* Data, TDistMode DistMode, TCl
     children[2 * static_cast<std::size_t>(j - 1)] = nodeA;
     children[2 * static_cast<std::size_t>(j - 1) + 1] = nodeB;
   };
-  AbortMathProc = false;
 
   Integer done = 0;
   for (Integer j = 1; j < n; ++j) {
-    if (AbortMathProc) break;
+    if (aborted || AbortMathProc) break;
     AddProcStat();
     if (FeedBack != nullptr) {
       FeedBack(Sender, ProcStat.load(std::memory_order_relaxed),

@@ -47,8 +47,9 @@ inline constexpr std::array<std::string_view, 6> ClusterMethodID{
 /// element j = distance of merge j; Pos element k (k = 1..2n - 1) = place of leaf k in the
 /// drawing order, or the mean of its children's places for merge node k. They are resized
 /// only when their sizes differ. FeedBack is first called with percent 0, then AbortMathProc is
-/// cleared; when it is set before a step the loop stops, Pos and MergeDist are cleared, Dendro
-/// is filled with 0 and the result is -1 (the flag stays set). Otherwise 0.
+/// cleared; when it is set later (while the distances are formed, looked at once per row and
+/// before each user distance, or before a step) no further merge is made, Pos and MergeDist are
+/// cleared, Dendro is filled with 0 and the result is -1 (the flag stays set). Otherwise 0.
 /// Fewer than two rows: no merge, Dendro 3 × 0, MergeDist cleared, Pos (1) = 1 for one row and
 /// cleared for none; result 0. A null Data returns -1 and changes nothing. Exceptions of the
 /// distance computation reach the caller. While it runs, FeedBack, OnCalcDist and the outputs'

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -93,6 +94,137 @@ void NearestCenters(const double* x, std::size_t N, std::size_t p, const double*
     best[i - first] = b;
   }
 }
+
+// The live rows of FindCenters, row by row (Data holds them column by column), with each
+// row's first nearest partner among the rows after it. Positions are 0-based from the first
+// live row. Distances are summed in column order with the operations of the full search, so
+// every value compared is the same bits.
+class TNearestCache {
+ public:
+  TNearestCache(double ToWork, bool Scaled) : FToWork(ToWork), FScaled(Scaled) {}
+
+  bool Built() const { return FBuilt; }
+
+  // Takes the M live rows from row First of Data and finds every row's partner.
+  void Build(const TMatrix& Data, Integer First, std::size_t M) {
+    FP = static_cast<std::size_t>(Data.NrOfColumns());
+    FM = M;
+    FX.resize(FM * FP);
+    for (std::size_t k = 0; k < FM; ++k) Take(Data, First, k);
+    FNear.assign(FM, 0);
+    FDist.assign(FM, 0.0);
+    for (std::size_t k = 0; k + 1 < FM; ++k) Rescan(k);
+    FBuilt = true;
+  }
+
+  // Whether the live rows of Data are still the ones held (bit for bit).
+  bool Holds(const TMatrix& Data, Integer First) const {
+    const double* x = detail::TMatrixAccess::Cells(Data);
+    const auto rows = static_cast<std::size_t>(Data.NrOfRows());
+    const auto base = static_cast<std::size_t>(First - 1);
+    for (std::size_t k = 0; k < FM; ++k) {
+      for (std::size_t c = 0; c < FP; ++c) {
+        if (std::memcmp(&x[c * rows + base + k], &FX[k * FP + c], sizeof(double)) != 0) {
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+
+  // The pair the full search takes: its seed (0, 1) when that distance is NaN, else the first
+  // row, in order, at the least distance to its partner.
+  void ClosestPair(std::size_t& P, std::size_t& Q) const {
+    P = 0;
+    Q = 1;
+    if (std::isnan(Distance(0, 1))) return;
+    for (std::size_t k = 1; k + 1 < FM; ++k) {
+      if (Before(FDist[k], FDist[P])) P = k;
+    }
+    Q = FNear[P];
+  }
+
+  // After Data merged row P into its place, moved the last row into Q's place and dropped the
+  // last: takes the two rows again and renews the partners that changed.
+  void Merged(const TMatrix& Data, Integer First, std::size_t P, std::size_t Q) {
+    const std::size_t last = FM - 1;
+    --FM;
+    Take(Data, First, P);
+    if (Q < FM) Take(Data, First, Q);
+    for (std::size_t k = 0; k + 1 < FM; ++k) {
+      const std::size_t nk = FNear[k];
+      if (k == P || k == Q || nk == P || nk == Q || nk == last) {
+        Rescan(k);
+        continue;
+      }
+      // Every other partner kept its distance: only rows P and Q can come first now.
+      if (P > k) Offer(k, P);
+      if (Q > k && Q < FM) Offer(k, Q);
+    }
+  }
+
+ private:
+  // NaN ranks behind every number (and +inf).
+  static bool Before(double a, double b) { return a < b || (std::isnan(b) && !std::isnan(a)); }
+
+  void Take(const TMatrix& Data, Integer First, std::size_t K) {
+    const double* x = detail::TMatrixAccess::Cells(Data);
+    const auto rows = static_cast<std::size_t>(Data.NrOfRows());
+    const std::size_t r = static_cast<std::size_t>(First - 1) + K;
+    for (std::size_t c = 0; c < FP; ++c) FX[K * FP + c] = x[c * rows + r];
+  }
+
+  // The squared distance of rows I < J as the full search forms it.
+  double Distance(std::size_t I, std::size_t J) const {
+    const double* a = FX.data() + I * FP;
+    const double* b = FX.data() + J * FP;
+    double s = 0.0;
+    if (FScaled) {
+      for (std::size_t c = 0; c < FP; ++c) {
+        const double t = a[c] * FToWork - b[c] * FToWork;
+        s += t * t;
+      }
+    } else {
+      for (std::size_t c = 0; c < FP; ++c) {
+        const double t = a[c] - b[c];
+        s += t * t;
+      }
+    }
+    return s;
+  }
+
+  void Rescan(std::size_t K) {
+    std::size_t best = K + 1;
+    double d = Distance(K, best);
+    for (std::size_t j = K + 2; j < FM; ++j) {
+      const double v = Distance(K, j);
+      if (Before(v, d)) {
+        d = v;
+        best = j;
+      }
+    }
+    FNear[K] = best;
+    FDist[K] = d;
+  }
+
+  // Row J as a partner of row K, at a new distance: first if nearer, or as near and earlier.
+  void Offer(std::size_t K, std::size_t J) {
+    const double v = Distance(K, J);
+    const bool same = v == FDist[K] || (std::isnan(v) && std::isnan(FDist[K]));
+    if (Before(v, FDist[K]) || (same && J < FNear[K])) {
+      FDist[K] = v;
+      FNear[K] = J;
+    }
+  }
+
+  double FToWork;
+  bool FScaled;
+  bool FBuilt = false;
+  std::size_t FP = 0, FM = 0;
+  std::vector<double> FX;          // FX[k·FP + c]: column c of live row k
+  std::vector<std::size_t> FNear;  // first nearest later row of each row
+  std::vector<double> FDist;       // its distance
+};
 
 }  // namespace
 
@@ -350,32 +482,28 @@ void FindCenters(TMatrix* Data, Integer FirstRow, Integer LastRow, Integer NumCe
     }
   }));
   const double toWork = detail::ScaleFactor(e);
-  auto dist2 = [&](Integer r1, Integer r2) {
-    double s = 0.0;
-    for (Integer c = 1; c <= p; ++c) {
-      const double t = e == 0 ? Data->GetVal(c, r1) - Data->GetVal(c, r2)
-                              : Data->GetVal(c, r1) * toWork - Data->GetVal(c, r2) * toWork;
-      s += t * t;
-    }
-    return s;
-  };
 
+  // The search merges the first pair in scan order (i < j, i then j ascending) at the least
+  // distance; NaN distances never win, unless the first pair's (the search's seed) is NaN.
+  // Each live row keeps its first nearest partner among the rows after it, so a step scans
+  // one value per row and recomputes only the rows whose partner changed: the same pairs as
+  // comparing every pair, in O(n²) time for most data rather than O(n³).
+  TNearestCache cache(e == 0 ? 1.0 : toWork, e != 0);
+  bool watched = false;  // user code may write Data: compare its rows with the cache's
   while (live() > NumCenters) {
+    if (MathFeedBackProc.load(std::memory_order_acquire) != nullptr) watched = true;
     StepProcStat();
-    // Seeded with the first live pair, so that the search finds a pair at any scale.
-    Integer pr = first;
-    Integer qr = first + 1;
-    double best = dist2(pr, qr);
-    for (Integer i = first; i < last; ++i) {
-      for (Integer j = i + 1; j <= last; ++j) {
-        const double d = dist2(i, j);
-        if (d < best) {
-          best = d;
-          pr = i;
-          qr = j;
-        }
-      }
+    const auto m = static_cast<std::size_t>(live());
+    if (!cache.Built()) {
+      cache.Build(*Data, first, m);
+    } else if (watched && !cache.Holds(*Data, first)) {
+      cache.Build(*Data, first, m);
     }
+    std::size_t pk = 0, qk = 0;
+    cache.ClosestPair(pk, qk);
+    const Integer pr = first + static_cast<Integer>(pk);
+    const Integer qr = first + static_cast<Integer>(qk);
+    if (detail::TMatrixAccess::Observed(*Data)) watched = true;
     const double wp = weight(pr);
     const double wq = weight(qr);
     for (Integer c = 1; c <= p; ++c) {
@@ -385,6 +513,7 @@ void FindCenters(TMatrix* Data, Integer FirstRow, Integer LastRow, Integer NumCe
     for (Integer c = 1; c <= p; ++c) Data->SetVal(c, qr, Data->GetVal(c, last));
     weight(qr) = weight(last);
     --last;
+    cache.Merged(*Data, first, pk, qk);
   }
 
   // Rows of Centers beyond its size ignore writes and read as zeros: only the first

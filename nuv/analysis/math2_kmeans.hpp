@@ -43,10 +43,12 @@ double kMeansClustering(TMatrix* Data, Integer Ignored1, Integer Ignored2, Integ
 Integer kMeansEstimatedSteps(Integer a, Integer b, Integer c);
 
 /// Merges the closest pair of rows FirstRow..LastRow (clamped to the data) into their weighted
-/// mean until NumCenters rows are left, and copies them into rows 1.. of Centers (over
-/// Centers' own columns; Centers is not resized). MeanSeparation receives the mean distance
-/// of each centre to its nearest other centre (100000 for one centre; centres beyond Centers'
-/// rows read as zeros). One ProcStat step per merge. Data is restored before returning.
+/// mean until NumCenters rows are left (by squared Euclidean distance; the first pair in row
+/// order wins ties and a NaN distance never wins unless it is the first two rows'; the merged
+/// row takes the first row's place, the last row the second's), and copies them into rows 1.. of
+/// Centers (over Centers' own columns; Centers is not resized). MeanSeparation receives the mean
+/// distance of each centre to its nearest other centre (100000 for one centre; centres beyond
+/// Centers' rows read as zeros). One ProcStat step per merge. Data is restored before returning.
 /// NumCenters < 1 or a null Data does nothing.
 void FindCenters(TMatrix* Data, Integer FirstRow, Integer LastRow, Integer NumCenters,
                  TMatrix& Centers, double& MeanSeparation);

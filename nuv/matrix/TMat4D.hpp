@@ -275,8 +275,12 @@ class TMat4D : public detail::TMatrixContainer {
   // caller's thread only. The first exception of a worker stops the hand-out and is rethrown
   // on the caller's thread once every worker has ended. Calls keep no shared state: calls on
   // other threads, and calls from a handler on a worker, run side by side. A null DestMat
-  // does nothing, and so does a DestMat of another size whose resize is refused.
-  /// Mean over the layers and time slots of the box.
+  // does nothing, and so does a DestMat of another size whose resize is refused. Columns of a
+  // worker thread that cannot be created go to the workers that started (or to the caller's
+  // thread): the result is the same.
+  /// Mean over the layers and time slots of the box: the sum over their count, or the same in a
+  /// power-of-two unit where the sum would overflow (the mean of representable values is).
+  /// NaN in a cell gives NaN.
   void MeanOfLayersToMatrix(class TMatrix* DestMat, Integer LowCol, Integer HighCol, Integer LowRow,
                             Integer HighRow, Integer LowLayer, Integer HighLayer,
                             Integer LowTimeSlot, Integer HighTimeSlot);
@@ -299,7 +303,8 @@ class TMat4D : public detail::TMatrixContainer {
                                Integer LowTimeSlot, Integer HighTimeSlot, Integer NThreads);
   /// Population standard deviation: the root of the mean squared deviation from the cell's
   /// mean, formed in two passes (deviations from the mean, corrected by the square of their
-  /// sum over n), so values far from zero keep their spread; 0 when they are all equal.
+  /// sum over n), so values far from zero keep their spread; 0 when they are all equal, NaN
+  /// when one of them is NaN (as the cell's mean).
   void StdDevOfLayersToMatrix(class TMatrix* DestMat, Integer LowCol, Integer HighCol,
                               Integer LowRow, Integer HighRow, Integer LowLayer, Integer HighLayer,
                               Integer LowTimeSlot, Integer HighTimeSlot);

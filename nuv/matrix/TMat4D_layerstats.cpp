@@ -48,58 +48,27 @@ double CellStatistic(const TLayerJob& J, Integer x, Integer y) {
         f(layer[static_cast<std::size_t>(t - 1) * volume]);
     }
   };
+  // Both in a power-of-two unit where the values are extreme, so that the mean and the
+  // deviation are representable wherever they are; a NaN in the cell makes both NaN.
+  if (J.Kind == lsMean) return detail::MeanOf(J.NTotal, visit);
   if (J.Kind == lsStdDev) {
-    // About the cell's own mean (raw sums of squares cancel for values far from zero); a cell
-    // holding NaN gives 0.
-    // In a power-of-two unit where the values are extreme, so the deviation is representable
-    // wherever it is.
-    const detail::TSpread sp = detail::SpreadOf(J.NTotal, visit);
-    return sp.SumSq >= 0.0 ? sp.StdDev(J.NTotal) : 0.0;
+    // About the cell's own mean: raw sums of squares cancel for values far from zero.
+    return detail::SpreadOf(J.NTotal, visit).StdDev(J.NTotal);
   }
-  double s = 0.0;
-  double best = J.Kind == lsMaximum ? -uc_MaxReal : uc_MaxReal;
+  const bool largest = J.Kind == lsMaximum;
+  double best = largest ? -uc_MaxReal : uc_MaxReal;
   bool seeded = false;
-  for (Integer z = J.LowLayer; z <= J.HighLayer; ++z) {
-    const double* layer = base + static_cast<std::size_t>(z - 1) * plane;
-    for (Integer t = J.LowTimeSlot; t <= J.HighTimeSlot; ++t) {
-      const double v = layer[static_cast<std::size_t>(t - 1) * volume];
-      switch (J.Kind) {
-        case lsMaximum:
-          if (!seeded) {
-            if (!std::isnan(v)) {
-              best = v;
-              seeded = true;
-            }
-          } else if (v > best) {
-            best = v;
-          }
-          break;
-        case lsMinimum:
-          if (!seeded) {
-            if (!std::isnan(v)) {
-              best = v;
-              seeded = true;
-            }
-          } else if (v < best) {
-            best = v;
-          }
-          break;
-        case lsStdDev:
-        case lsMean:
-          s += v;
-          break;
+  visit([&](double v) {
+    if (!seeded) {
+      if (!std::isnan(v)) {
+        best = v;
+        seeded = true;
       }
+    } else if (largest ? v > best : v < best) {
+      best = v;
     }
-  }
-  switch (J.Kind) {
-    case lsMaximum:
-    case lsMinimum:
-      return best;
-    case lsStdDev:
-    case lsMean:
-      break;
-  }
-  return s / J.NTotal;
+  });
+  return best;
 }
 
 void Feedback() {

@@ -214,7 +214,9 @@ class TMatrix : public detail::TMatrixContainer {
   /// from a handler of a call using it; no cell is written then), or when AbortMathProc is seen
   /// (columns not begun keep their values). No worker outlives the call; an exception from a worker
   /// or from MathFeedBackProc is rethrown on the caller's thread once every worker has ended.
-  /// MatRes may be this matrix (its cells before the call are squared).
+  /// Columns of a worker thread that cannot be created go to the workers that started (or to
+  /// the caller's thread): the result is the same. MatRes may be this matrix (its cells before
+  /// the call are squared).
   bool Square(TMatrix* MatRes, double Norm, Integer NThreads);
   /// Square with as many threads as the machine has processors.
   bool Square(TMatrix* MatRes, double Norm);

@@ -153,38 +153,67 @@ TEST(WorkerPool, FirstFailureIsRethrownAfterEveryWorkerEnded) {
 }
 
 std::atomic<int> gStarts{0};
-void FailSecondStart(TThread& Worker) {
-  if (++gStarts == 2) {
+std::atomic<int> gFailAt{0};
+// Refuses the gFailAt-th start as the system does when it has no thread to give.
+void FailNthStart(TThread& Worker) {
+  if (++gStarts == gFailAt) {
     throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
                             "no thread");
   }
   Worker.Start();
 }
 
-TEST(WorkerPool, AFailedThreadStartIsRethrownAfterTheStartedOnesEnded) {
-  gStarts = 0;
-  Trace t(20);
-  int polls = 0;
-  bool thrown = false;
-  try {
-    RunWorkerPool(
-        20, 4, [&](Integer i) { t.Item(i); },
-        [&] {
-          ++polls;
-          return true;
-        },
-        &FailSecondStart);
-  } catch (const std::system_error& e) {
-    thrown = true;
-    EXPECT_EQ(e.code(), std::errc::resource_unavailable_try_again);
+TEST(WorkerPool, ThreadsThatCannotStartLeaveTheirItemsToTheOthers) {
+  struct Case {
+    Integer Items, MaxThreads;
+    int FailAt;      // the start refused (1-based)
+    int StopAtPoll;  // 0: every poll true
+  };
+  const Case cases[] = {
+      {20, 4, 2, 0}, {20, 4, 4, 0},  {3, 8, 2, 0},   {3, 3, 3, 0},   {50, 6, 1, 0},
+      {1, 4, 1, 0},  {200, 4, 3, 1}, {200, 4, 1, 2}, {200, 5, 4, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Items << " items, " << c.MaxThreads << " threads, start "
+                                    << c.FailAt << " refused, stop at poll " << c.StopAtPoll);
+    gStarts = 0;
+    gFailAt = c.FailAt;
+    Trace t(c.Items);
+    int polls = 0;
+    const std::thread::id caller = std::this_thread::get_id();
+    bool done = false;
+    ASSERT_NO_THROW(done = RunWorkerPool(
+                        c.Items, c.MaxThreads, [&](Integer i) { t.Item(i); },
+                        [&] {
+                          ++polls;
+                          return c.StopAtPoll == 0 || polls < c.StopAtPoll;
+                        },
+                        &FailNthStart));
+    EXPECT_EQ(gStarts.load(), c.FailAt);  // no start after the refused one
+    const int started = c.FailAt - 1;
+    const int begun = t.Begun.load();
+    if (c.StopAtPoll == 0) {
+      EXPECT_TRUE(done);
+      for (int n : t.Runs) ASSERT_EQ(n, 1);
+    } else {
+      // The pool of the started threads (the caller's alone when none started) stops as such.
+      const int q = std::max(started, 1);
+      EXPECT_FALSE(done);
+      EXPECT_EQ(polls, c.StopAtPoll);
+      EXPECT_GE(begun, q);
+      EXPECT_LE(begun, c.StopAtPoll * q);
+      for (int i = 0; i < c.Items; ++i) ASSERT_EQ(t.Runs[i], i < begun ? 1 : 0) << i;
+    }
+    EXPECT_EQ(t.Inside.load(), 0);
+    if (started == 0) {
+      EXPECT_EQ(t.Threads, std::set<std::thread::id>{caller});  // all on the caller's thread
+      EXPECT_EQ(t.Most.load(), 1);
+    } else {
+      EXPECT_EQ(t.Threads.count(caller), 0u);
+      EXPECT_LE(t.Threads.size(), static_cast<std::size_t>(started));
+      EXPECT_LE(t.Most.load(), started);
+    }
   }
-  EXPECT_TRUE(thrown);
-  EXPECT_EQ(gStarts.load(), 2);  // no start after the failed one
-  EXPECT_EQ(polls, 0);
-  // Only the first worker ran, and at most its own first item.
-  EXPECT_LE(t.Begun.load(), 1);
-  for (int i = 1; i < 20; ++i) EXPECT_EQ(t.Runs[i], 0) << i;
-  EXPECT_EQ(t.Inside.load(), 0);
 }
 
 }  // namespace

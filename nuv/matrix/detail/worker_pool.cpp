@@ -20,6 +20,7 @@ struct TPoolState {
   Integer Next = 0;      // the next item to hand out
   Integer Released = 0;  // items below this may be handed out (raised by each pass)
   bool Stop = false;
+  bool Starting = true;  // workers are still being started: the item count may yet shrink
   std::uint64_t Events = 0;
   Integer Ended = 0;
   std::exception_ptr First;
@@ -36,7 +37,9 @@ void WorkerLoop(TPoolState& S, const std::function<void(Integer)>& Work, Integer
     {
       std::unique_lock<std::mutex> lock(S.Lock);
       if (Item < 0) {
-        S.WorkerWake.wait(lock, [&] { return S.Stop || S.Next < S.Released || S.Next >= S.Items; });
+        S.WorkerWake.wait(lock, [&] {
+          return S.Stop || S.Next < S.Released || (!S.Starting && S.Next >= S.Items);
+        });
         if (S.Stop || S.Next >= S.Items) break;
         Item = S.Next++;
       } else if (S.First) {
@@ -80,12 +83,23 @@ struct TStopOnExit {
   }
 };
 
+// The run without a worker: the items in ascending order on the calling thread, the first one
+// before the first Poll, each later one after a true Poll, as a pool of one thread gives.
+bool RunOnCaller(Integer Items, const std::function<void(Integer)>& Work,
+                 const std::function<bool()>& Poll) {
+  for (Integer i = 0;;) {
+    Work(i);
+    if (Poll && !Poll()) return false;
+    if (++i >= Items) return true;
+  }
+}
+
 }  // namespace
 
 bool RunWorkerPool(Integer Items, Integer MaxThreads, const std::function<void(Integer)>& Work,
                    const std::function<bool()>& Poll, TPoolStarter Starter) {
   if (Items < 1) return true;
-  const Integer p = std::min(std::max<Integer>(MaxThreads, 1), Items);
+  Integer p = std::min(std::max<Integer>(MaxThreads, 1), Items);
   TPoolState S;
   S.Items = Items;
   S.Next = p;
@@ -93,32 +107,37 @@ bool RunWorkerPool(Integer Items, Integer MaxThreads, const std::function<void(I
   // Declared before the guard: the guard stops the hand-out, then these are joined.
   std::vector<std::unique_ptr<TThread>> workers;
   const TStopOnExit guard{S};
-  workers.reserve(static_cast<std::size_t>(p));
-  for (Integer i = 0; i < p; ++i) {
-    workers.push_back(std::make_unique<TThread>([&S, &Work, i] { WorkerLoop(S, Work, i); }));
-  }
   Integer started = 0;
-  for (auto& w : workers) {
-    try {
+  // A thread the system cannot give (address space, process limits) leaves its items to the
+  // workers that did start: nothing is lost and nothing is reported.
+  try {
+    workers.reserve(static_cast<std::size_t>(p));
+    for (Integer i = 0; i < p; ++i) {
+      workers.push_back(std::make_unique<TThread>([&S, &Work, i] { WorkerLoop(S, Work, i); }));
       if (Starter != nullptr) {
-        Starter(*w);
+        Starter(*workers.back());
       } else {
-        w->Start();
+        workers.back()->Start();
       }
-    } catch (...) {
-      const std::lock_guard<std::mutex> lock(S.Lock);
-      S.Fail(std::current_exception());
-      break;
+      ++started;
     }
-    ++started;
+  } catch (...) {
   }
+  if (started == 0) return RunOnCaller(Items, Work, Poll);
 
   bool stopped = false;
   {
     const std::lock_guard<std::mutex> lock(S.Lock);
-    // Workers that never started cannot end; count them as ended.
-    S.Ended += p - started;
+    if (started < p) {
+      // Worker i began with item i and waits for the first pass for more: the items of the
+      // workers that never started are the first ones released.
+      p = started;
+      S.Next = p;
+      S.Released = p;
+    }
+    S.Starting = false;
   }
+  S.WorkerWake.notify_all();
   for (;;) {
     std::uint64_t seen = 0;
     {

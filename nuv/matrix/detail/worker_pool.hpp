@@ -21,10 +21,16 @@ using TPoolStarter = void (*)(TThread& Worker);
 /// free. A false Poll stops the hand-out; the items handed out run to their end. So the items
 /// that ran are 0..m-1 with p <= m <= n·p when the n-th call of Poll returned false.
 ///
+/// A worker that cannot be created or started (Starter or TThread::Start throws, as when the
+/// system refuses a thread) ends the starting: p becomes the number that started, and the items
+/// of the others are handed out first. With none started the calling thread runs the items
+/// itself in ascending order, calling Poll after each (a pool of one). Either way every item
+/// runs exactly once as above, and nothing of the failure reaches the caller.
+///
 /// Every started worker is joined on every path before the call returns. The first exception
-/// thrown by Work, by Poll or while starting a worker stops the hand-out and is rethrown here
-/// once all workers have ended. Returns false when Poll stopped the hand-out, true when every
-/// item ran (also when Items < 1, with no thread and no Poll).
+/// thrown by Work or by Poll stops the hand-out and is rethrown here once all workers have
+/// ended. Returns false when Poll stopped the hand-out, true when every item ran (also when
+/// Items < 1, with no thread and no Poll).
 bool RunWorkerPool(Integer Items, Integer MaxThreads, const std::function<void(Integer)>& Work,
                    const std::function<bool()>& Poll, TPoolStarter Starter = nullptr);
 

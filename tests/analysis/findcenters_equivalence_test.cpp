@@ -1,0 +1,234 @@
+// FindCenters against a direct transcription of its search: every pair of live rows compared
+// at every step, the first pair in scan order at the least squared distance merged (the first
+// live pair as the seed, strict less-than), the last row moved into the merged partner's place.
+// Ties, equal rows, NaN and infinite values, extreme scales and writes to the data from the
+// progress procedure and from the data's OnChange handler: centres and separation must agree
+// bit for bit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "nuv/analysis/NUV_math2.hpp"
+#include "nuv/base/hooks.hpp"
+#include "nuv/base/scaling.hpp"
+#include "tests/support/support.hpp"
+
+namespace nuv {
+namespace {
+
+using Rows = std::vector<std::vector<double>>;
+
+// One write into the data while the routine runs: at the progress call of merge Step (1-based),
+// or right after the Event-th change of the data (1-based); 0 = never.
+struct Edit {
+  int Step = 0, Event = 0;
+  Integer Col = 1, Row = 1;
+  double Value = 0;
+};
+
+struct Result {
+  Rows Centres;
+  double Sep = 0;
+};
+
+// The search as written before the nearest-partner cache, on rows First..Last (1-based).
+Result Reference(Rows x, Integer First, Integer Last, Integer K, const Edit& edit) {
+  const std::size_t p = x[0].size();
+  std::vector<double> w(x.size() + 1, 1.0);
+  double big = 0.0;
+  for (Integer r = First; r <= Last; ++r) {
+    for (double v : x[static_cast<std::size_t>(r - 1)]) big = std::max(big, std::fabs(v));
+  }
+  const int e = detail::SafeScaleExponent(big);
+  const double f = detail::ScaleFactor(e);
+  auto cell = [&](Integer r, std::size_t c) -> double& {
+    return x[static_cast<std::size_t>(r - 1)][c];
+  };
+  auto dist2 = [&](const std::vector<double>& a, const std::vector<double>& b) {
+    double s = 0.0;
+    for (std::size_t c = 0; c < a.size(); ++c) {
+      const double t = e == 0 ? a[c] - b[c] : a[c] * f - b[c] * f;
+      s += t * t;
+    }
+    return s;
+  };
+  int step = 0, events = 0;
+  auto changed = [&] {
+    if (++events == edit.Event) cell(edit.Row, static_cast<std::size_t>(edit.Col - 1)) = edit.Value;
+  };
+  for (Integer last = Last; last - First + 1 > K; --last) {
+    if (++step == edit.Step) cell(edit.Row, static_cast<std::size_t>(edit.Col - 1)) = edit.Value;
+    Integer pr = First, qr = First + 1;
+    double best = dist2(x[static_cast<std::size_t>(pr - 1)], x[static_cast<std::size_t>(qr - 1)]);
+    for (Integer i = First; i < last; ++i) {
+      for (Integer j = i + 1; j <= last; ++j) {
+        const double d =
+            dist2(x[static_cast<std::size_t>(i - 1)], x[static_cast<std::size_t>(j - 1)]);
+        if (d < best) {
+          best = d;
+          pr = i;
+          qr = j;
+        }
+      }
+    }
+    const double wp = w[static_cast<std::size_t>(pr)], wq = w[static_cast<std::size_t>(qr)];
+    for (std::size_t c = 0; c < p; ++c) {
+      cell(pr, c) = (cell(pr, c) * wp + cell(qr, c) * wq) / (wp + wq);
+      changed();
+    }
+    w[static_cast<std::size_t>(pr)] = wp + wq;
+    for (std::size_t c = 0; c < p; ++c) {
+      cell(qr, c) = cell(last, c);
+      changed();
+    }
+    w[static_cast<std::size_t>(qr)] = w[static_cast<std::size_t>(last)];
+  }
+  Result out;
+  for (Integer k = 0; k < K; ++k) out.Centres.push_back(x[static_cast<std::size_t>(First + k - 1)]);
+  double sum = 0.0;
+  for (std::size_t k = 0; k < out.Centres.size(); ++k) {
+    double nearest = std::numeric_limits<double>::max();
+    for (std::size_t j = 0; j < out.Centres.size(); ++j) {
+      if (j != k) nearest = std::min(nearest, dist2(out.Centres[k], out.Centres[j]));
+    }
+    sum += std::sqrt(nearest);
+  }
+  out.Sep = K == 1 ? 100000.0 : detail::ScaleUp(sum / static_cast<double>(K), e);
+  return out;
+}
+
+bool SameBits(double a, double b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+Rows Generated(int n, int p, std::uint32_t seed, double scale, int levels) {
+  Rows x(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(p)));
+  std::uint32_t s = seed;
+  for (auto& row : x) {
+    for (double& v : row) {
+      s = s * 1664525u + 1013904223u;
+      const double u = static_cast<double>(s >> 8) / 16777216.0;
+      v = scale * (levels > 0 ? std::floor(u * levels) : u);  // levels: few distinct values
+    }
+  }
+  return x;
+}
+
+Edit* gEdit = nullptr;
+TMatrix* gData = nullptr;
+int gSteps = 0;
+void EditAtStep(double) {
+  if (++gSteps == gEdit->Step) gData->SetVal(gEdit->Col, gEdit->Row, gEdit->Value);
+}
+
+TEST(FindCentersEquivalence, SameCentresAndSeparationAsComparingEveryPair) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* Name;
+    Rows X;
+    Integer First, Last, K;
+    Edit E;
+  };
+  Rows equal(60, {2.5, -1.0, 7.0});
+  Rows line(90, {0.0});
+  for (std::size_t i = 0; i < line.size(); ++i) line[i][0] = static_cast<double>(i % 30);
+  Rows nanFirst = Generated(70, 2, 5u, 1.0, 4);
+  nanFirst[0][1] = nan;
+  Rows nanInside = Generated(70, 2, 6u, 1.0, 0);
+  nanInside[13][0] = nan;
+  nanInside[40][1] = nan;
+  Rows nanSecond = Generated(50, 2, 9u, 1.0, 3);
+  nanSecond[1][0] = nan;
+  Rows infinite = Generated(70, 3, 7u, 1.0, 5);
+  infinite[3][2] = inf;
+  infinite[20][2] = inf;
+  infinite[33][0] = -inf;
+  const std::vector<Case> cases = {
+      {"random", Generated(240, 3, 1u, 1.0, 0), 1, 240, 10, {}},
+      {"few values, many ties", Generated(200, 2, 2u, 1.0, 4), 1, 200, 7, {}},
+      {"integer grid, ties", Generated(150, 3, 3u, 1.0, 3), 1, 150, 12, {}},
+      {"equal rows", equal, 1, 60, 3, {}},
+      {"equally spaced line, repeated", line, 1, 90, 5, {}},
+      {"NaN in the first row", nanFirst, 1, 70, 4, {}},
+      {"NaN in the second row", nanSecond, 1, 50, 6, {}},
+      {"NaN inside", nanInside, 1, 70, 5, {}},
+      {"infinite values", infinite, 1, 70, 6, {}},
+      {"scale 1e300", Generated(120, 2, 4u, 1e300, 0), 1, 120, 9, {}},
+      {"scale 1e-300, ties", Generated(120, 2, 8u, 1e-300, 3), 1, 120, 9, {}},
+      {"sub-range", Generated(150, 2, 10u, 1.0, 0), 7, 131, 8, {}},
+      {"last row beyond the data", Generated(80, 2, 11u, 1.0, 0), 3, 500, 5, {}},
+      {"two rows, one centre", Generated(2, 2, 12u, 1.0, 0), 1, 2, 1, {}},
+      {"progress writes a live row",
+       Generated(160, 2, 13u, 1.0, 0),
+       1,
+       160,
+       6,
+       {20, 0, 2, 33, 0.5}},
+      {"progress writes NaN into the first row",
+       Generated(100, 2, 14u, 1.0, 4),
+       1,
+       100,
+       6,
+       {50, 0, 1, 1, nan}},
+      {"change handler writes inside a merge",
+       Generated(160, 3, 15u, 1.0, 0),
+       1,
+       160,
+       6,
+       {0, 3 * 6 * 7 + 2, 3, 12, -0.25}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Integer rows = static_cast<Integer>(c.X.size());
+    const Integer p = static_cast<Integer>(c.X[0].size());
+    const Integer last = std::min(c.Last, rows);
+    const Result want = Reference(c.X, c.First, last, c.K, c.E);
+    test::HookGuard hooks;
+    TMatrix data(nullptr), centres(nullptr);
+    data.Resize(p, rows);
+    for (Integer r = 1; r <= rows; ++r) {
+      for (Integer j = 1; j <= p; ++j) {
+        data.SetVal(j, r, c.X[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(j - 1)]);
+      }
+    }
+    const std::string before = data.CRCofData();
+    centres.Resize(p, c.K);
+    Edit edit = c.E;
+    gEdit = &edit;
+    gData = &data;
+    gSteps = 0;
+    MathFeedBackProc = edit.Step > 0 ? EditAtStep : nullptr;
+    int events = 0;
+    if (edit.Event > 0) {
+      data.SetOnChange([&](TObject*) {
+        if (++events == edit.Event) data.SetVal(edit.Col, edit.Row, edit.Value);
+      });
+    }
+    ProcStat = 0.0;
+    double sep = -1.0;
+    FindCenters(&data, c.First, c.Last, c.K, centres, sep);
+    data.SetOnChange(nullptr);
+    const Integer merges = std::max<Integer>(0, last - c.First + 1 - c.K);
+    EXPECT_EQ(ProcStat.load(), static_cast<double>(merges));
+    EXPECT_EQ(data.CRCofData(), before);  // restored
+    for (Integer k = 1; k <= c.K; ++k) {
+      for (Integer j = 1; j <= p; ++j) {
+        const double got = centres.GetVal(j, k);
+        const double ref =
+            want.Centres[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(j - 1)];
+        ASSERT_TRUE(SameBits(got, ref))
+            << "centre " << k << ", column " << j << ": " << got << " against " << ref;
+      }
+    }
+    EXPECT_TRUE(SameBits(sep, want.Sep)) << sep << " against " << want.Sep;
+  }
+}
+
+}  // namespace
+}  // namespace nuv

@@ -1,0 +1,145 @@
+// The threaded matrix routines when the system refuses threads: a child process under a 1 GiB
+// address space asks for 1000 workers (8 MiB of stack each), so most cannot be created.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "nuv/matrix/TMat4D.hpp"
+#include "nuv/matrix/TMatrix.hpp"
+#include "nuv/platform/random.hpp"
+#include "tests/matrix/matrix_test_util.hpp"
+#include "tests/support/support.hpp"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define NUV_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define NUV_TEST_SANITIZED 1
+#endif
+#endif
+
+namespace nuv::test {
+namespace {
+
+constexpr Integer kThreads = 1000;
+constexpr rlim_t kAddressSpace = rlim_t{1} << 30;
+
+// Exit codes of the child.
+enum : int { kSame = 0, kDiffers = 1, kThrew = 2, kNoLimit = 3 };
+
+// How many threads the process can hold at once (at most Want), each waiting until all exist.
+int ThreadsThatFit(int Want) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool go = false;
+  std::vector<std::thread> ts;
+  try {
+    for (int i = 0; i < Want; ++i) {
+      ts.emplace_back([&] {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return go; });
+      });
+    }
+  } catch (const std::system_error&) {
+  }
+  {
+    const std::lock_guard<std::mutex> lock(m);
+    go = true;
+  }
+  cv.notify_all();
+  for (auto& t : ts) t.join();
+  return static_cast<int>(ts.size());
+}
+
+// Runs Body in a child process under the address-space limit; Body gives the exit code.
+int InLimitedChild(const std::function<int()>& Body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    int code = kThrew;
+    try {
+      const rlimit lim{kAddressSpace, kAddressSpace};
+      if (setrlimit(RLIMIT_AS, &lim) != 0 || ThreadsThatFit(kThreads) >= kThreads) {
+        code = kNoLimit;
+      } else {
+        code = Body();
+      }
+    } catch (...) {
+      code = kThrew;
+    }
+    _exit(code);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+bool SameBits(const TMatrix& a, const TMatrix& b) {
+  if (a.NrOfColumns() != b.NrOfColumns() || a.NrOfRows() != b.NrOfRows()) return false;
+  for (Integer c = 1; c <= a.NrOfColumns(); ++c) {
+    for (Integer r = 1; r <= a.NrOfRows(); ++r) {
+      const double x = a.GetVal(c, r), y = b.GetVal(c, r);
+      if (std::memcmp(&x, &y, sizeof x) != 0) return false;
+    }
+  }
+  return true;
+}
+
+TEST(ThreadLimit, RefusedThreadsLeaveTheResultWholeAndBitIdentical) {
+#ifdef NUV_TEST_SANITIZED
+  GTEST_SKIP() << "a sanitizer's shadow memory does not fit a 1 GiB address space";
+#else
+  HookGuard hooks;
+  MathFeedBackProc = nullptr;
+  TMatrix a(nullptr);
+  LoadRandom(a, 5, 1200, 11u);  // 1200 columns: as many items
+  TMatrix want(nullptr);
+  ASSERT_TRUE(a.Square(&want, 3.0, 1));
+
+  TMat4D m(nullptr);
+  m.Resize(1100, 3, 2, 2);
+  SetRandSeed(99);
+  m.FillRandomUniform(-4.0, 4.0);
+  using Stat = void (TMat4D::*)(TMatrix*, Integer, Integer, Integer, Integer, Integer, Integer,
+                                Integer, Integer, Integer);
+  const std::pair<const char*, Stat> stats[] = {
+      {"Mean", &TMat4D::MeanOfLayersToMatrix},
+      {"Maximum", &TMat4D::MaximumOfLayersToMatrix},
+      {"Minimum", &TMat4D::MinimumOfLayersToMatrix},
+      {"StdDev", &TMat4D::StdDevOfLayersToMatrix},
+  };
+
+  EXPECT_EQ(InLimitedChild([&] {
+              TMatrix res(nullptr);
+              if (!a.Square(&res, 3.0, kThreads)) return kDiffers;
+              return SameBits(res, want) ? kSame : kDiffers;
+            }),
+            kSame)
+      << "Square";
+  for (const auto& [name, stat] : stats) {
+    TMatrix one(nullptr);
+    (m.*stat)(&one, 0, 0, 0, 0, 0, 0, 0, 0, 1);
+    EXPECT_EQ(InLimitedChild([&, stat = stat] {
+                TMatrix res(nullptr);
+                (m.*stat)(&res, 0, 0, 0, 0, 0, 0, 0, 0, kThreads);
+                return SameBits(res, one) ? kSame : kDiffers;
+              }),
+              kSame)
+        << name;
+  }
+#endif
+}
+
+}  // namespace
+}  // namespace nuv::test
