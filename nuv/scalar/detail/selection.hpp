@@ -4,6 +4,7 @@
 // full ascending sort of its copy would hold at the rank, ties and NaN included.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
@@ -87,6 +88,75 @@ T SelectRank(std::span<T> Data, std::size_t K, Less Order = {}) {
   const auto kth = Data.begin() + static_cast<std::ptrdiff_t>(K);
   std::nth_element(Data.begin(), kth, Data.end(), Order);
   return *kth;
+}
+
+/// Places at every index of Ranks (ascending, each below Data.size(); repeats allowed) the
+/// value an ascending sort (NaN last) of Data would put there, so that several order
+/// statistics of one working copy read as from the sorted copy. Reorders Data. The middle rank
+/// is selected first and the others inside the part on their side; a rank at either end of
+/// its part is a single pass for the least or greatest value. So the two neighbours of an
+/// interpolated percentile cost one selection and a pass, three quartiles about two selections.
+/// Offset is the index in the whole copy of Data's first element (Ranks count in the whole).
+template <class T, class Less = TNaNLastLess<T>>
+void SelectRanks(std::span<T> Data, std::span<const std::size_t> Ranks, Less Order = {},
+                 std::size_t Offset = 0) {
+  if (Ranks.empty() || Data.empty()) return;
+  const std::size_t mid = Ranks.size() / 2;
+  const std::size_t k = Ranks[mid] - Offset;
+  if (k == 0) {
+    std::iter_swap(Data.begin(), std::min_element(Data.begin(), Data.end(), Order));
+  } else if (k + 1 == Data.size()) {
+    std::iter_swap(Data.end() - 1, std::max_element(Data.begin(), Data.end(), Order));
+  } else {
+    SelectRank(Data, k, Order);
+  }
+  // Ranks equal to this one are placed already; the others lie strictly on one side.
+  std::size_t lo = mid;
+  while (lo > 0 && Ranks[lo - 1] == Ranks[mid]) --lo;
+  std::size_t hi = mid + 1;
+  while (hi < Ranks.size() && Ranks[hi] == Ranks[mid]) ++hi;
+  SelectRanks(Data.first(k), Ranks.first(lo), Order, Offset);
+  SelectRanks(Data.subspan(k + 1), Ranks.subspan(hi), Order, Offset + k + 1);
+}
+
+/// The quartiles Q1, Q2, Q3 of a working copy of N >= 1 values: for q = 1/4, 1/2, 3/4 the
+/// position p = (N + 1)q of the ascending order (NaN last), counted from 1, interpolated
+/// linearly between the values at floor(p) and floor(p) + 1; a position below 1 gives the
+/// least value, one at N or beyond the greatest. Reorders Data (a selection, no sort).
+template <class T>
+std::array<double, 3> QuartilesOfCopy(std::span<T> Data) {
+  const auto n = static_cast<Int64>(Data.size());
+  constexpr double kQ[3] = {0.25, 0.5, 0.75};
+  std::array<double, 3> q{};
+  if (n < 2) {
+    q.fill(static_cast<double>(Data[0]));
+    return q;
+  }
+  // Quartile i needs the 0-based ranks k - 1 and k, k = floor(p) clamped into 1..N - 1.
+  std::size_t ranks[6];
+  Int64 at[3];
+  double frac[3];
+  for (int i = 0; i < 3; ++i) {
+    const double p = static_cast<double>(n + 1) * kQ[i];
+    at[i] = static_cast<Int64>(p);
+    frac[i] = p - static_cast<double>(at[i]);
+    const Int64 k = std::clamp<Int64>(at[i], 1, n - 1);
+    ranks[2 * i] = static_cast<std::size_t>(k - 1);
+    ranks[2 * i + 1] = static_cast<std::size_t>(k);
+  }
+  std::sort(std::begin(ranks), std::end(ranks));
+  SelectRanks(Data, std::span<const std::size_t>(ranks));
+  auto value = [&](Int64 r) { return static_cast<double>(Data[static_cast<std::size_t>(r)]); };
+  for (int i = 0; i < 3; ++i) {
+    if (at[i] == 0) {
+      q[i] = value(0);
+    } else if (at[i] >= n) {
+      q[i] = value(n - 1);
+    } else {
+      q[i] = BetweenSorted(value(at[i] - 1), value(at[i]), frac[i]);
+    }
+  }
+  return q;
 }
 
 }  // namespace nuv::detail
