@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <span>
@@ -80,11 +81,29 @@ inline double BetweenSorted(double A, double B, double F) noexcept {
   return (1.0 - F) * A + F * B;
 }
 
+/// Whether a selection in the order Less first moves the NaNs behind the numbers and then
+/// orders the numbers by operator< alone, which spares every comparison its NaN tests.
+template <class T, class Less>
+inline constexpr bool kSplitsNaN =
+    std::is_floating_point_v<T>&& std::is_same_v<Less, TNaNLastLess<T>>;
+
+/// Moves every NaN of Data behind its numbers; returns the count of numbers.
+template <class T>
+std::size_t NaNsLast(std::span<T> Data) {
+  const auto numbers = std::partition(Data.begin(), Data.end(), [](T x) { return !std::isnan(x); });
+  return static_cast<std::size_t>(numbers - Data.begin());
+}
+
 /// The value that an ascending sort (NaN last) of Data would place at K (K < Data.size()).
 /// Reorders Data. Introselect with a partition that splits runs of equal values evenly: linear
 /// on average whatever the ties, O(n log n) at worst. Less is the order (the default above).
 template <class T, class Less = TNaNLastLess<T>>
 T SelectRank(std::span<T> Data, std::size_t K, Less Order = {}) {
+  if constexpr (kSplitsNaN<T, Less>) {
+    const std::size_t m = NaNsLast(Data);
+    if (K >= m) return Data[K];
+    return SelectRank(Data.first(m), K, std::less<T>{});
+  }
   const auto kth = Data.begin() + static_cast<std::ptrdiff_t>(K);
   std::nth_element(Data.begin(), kth, Data.end(), Order);
   return *kth;
@@ -101,6 +120,14 @@ template <class T, class Less = TNaNLastLess<T>>
 void SelectRanks(std::span<T> Data, std::span<const std::size_t> Ranks, Less Order = {},
                  std::size_t Offset = 0) {
   if (Ranks.empty() || Data.empty()) return;
+  if constexpr (kSplitsNaN<T, Less>) {
+    // Ranks at or beyond the numbers hold a NaN already.
+    const std::size_t m = NaNsLast(Data) + Offset;
+    const auto below = std::lower_bound(Ranks.begin(), Ranks.end(), m) - Ranks.begin();
+    SelectRanks(Data.first(m - Offset), Ranks.first(static_cast<std::size_t>(below)),
+                std::less<T>{}, Offset);
+    return;
+  }
   const std::size_t mid = Ranks.size() / 2;
   const std::size_t k = Ranks[mid] - Offset;
   if (k == 0) {
