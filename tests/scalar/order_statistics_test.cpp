@@ -166,7 +166,7 @@ void Fill(TVector& v, const std::vector<double>& values) {
 }
 
 TEST(VectorOrderStatistics, PercentilesAndQuartilesEqualTheSortedCopy) {
-  for (const std::size_t n : {1u, 2u, 3u, 4u, 7u, 10u, 1000u, 1001u}) {
+  for (const std::size_t n : {1u, 2u, 3u, 4u, 7u, 10u, 1000u, 1001u, 4099u, 20001u}) {
     for (TInput& input : Inputs(n)) {
       // Values that interpolate inexactly, and a range not starting at the first element.
       for (double& d : input.Data) d = d * 0.1 + 1e-3;
@@ -196,13 +196,13 @@ TEST(VectorOrderStatistics, PercentilesAndQuartilesEqualTheSortedCopy) {
 }
 
 TEST(VectorOrderStatistics, IntegerQuartilesEqualTheSortedCopy) {
-  for (const TInput& input : Inputs(999)) {
+  for (const TInput& input : Inputs(9999)) {
     if (input.Name.find("NaN") != std::string::npos) continue;
     SCOPED_TRACE(input.Name);
     TIntVector v(nullptr);
-    v.SetIntVecSize(999);
+    v.SetIntVecSize(9999);
     std::vector<double> asDouble;
-    for (Integer i = 1; i <= 999; ++i) {
+    for (Integer i = 1; i <= 9999; ++i) {
       const auto x = static_cast<Integer>(input.Data[static_cast<std::size_t>(i - 1)] * 1000.0);
       v.SetVal(i, x);
       asDouble.push_back(x);
