@@ -1,7 +1,9 @@
 #pragma once
-// Order statistics of the private working copies behind the percentiles of the matrices and
-// arrays. One selection for all of them, so that each container returns exactly the value a
-// full ascending sort of its copy would hold at the rank, ties and NaN included.
+// Order statistics of the private working copies behind QuickSelect and the percentiles and
+// quartiles of the vectors, matrices, arrays and the data table. One selection for all of
+// them, so that each returns exactly the value a full ascending sort of its copy would hold at
+// the rank, ties and NaN included, in linear time on average and O(n log n) at worst whatever
+// the input (organ pipes, few distinct values, McIlroy's adversary).
 
 #include <algorithm>
 #include <array>
