@@ -13,6 +13,7 @@
 #include <functional>
 #include <initializer_list>
 #include <limits>
+#include <new>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -232,11 +233,15 @@ void RankValues(std::span<T> Data, std::span<const std::size_t> Ranks, T* Values
   for (std::size_t i = numbered; i < Ranks.size(); ++i) Values[i] = Data[Ranks[i]];
   const auto inNumbers = Ranks.first(numbered);
   const std::span<T> numbers = Data.first(m);
-  if (numbered < 3 || m < kBracketMin ||
-      !SelectInBrackets(std::span<const T>(numbers), inNumbers, Values)) {
-    SelectRanks(numbers, inNumbers, std::less<T>{});
-    for (std::size_t i = 0; i < numbered; ++i) Values[i] = numbers[inNumbers[i]];
+  if (numbered >= 3 && m >= kBracketMin) {
+    // The pass needs room for the sample and the brackets; without it the selection in place.
+    try {
+      if (SelectInBrackets(std::span<const T>(numbers), inNumbers, Values)) return;
+    } catch (const std::bad_alloc&) {
+    }
   }
+  SelectRanks(numbers, inNumbers, std::less<T>{});
+  for (std::size_t i = 0; i < numbered; ++i) Values[i] = numbers[inNumbers[i]];
 }
 
 /// The quartiles Q1, Q2, Q3 of a working copy of N >= 1 values: for q = 1/4, 1/2, 3/4 the
