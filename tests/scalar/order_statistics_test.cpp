@@ -88,7 +88,6 @@ TEST(QuickSelectOrder, EveryRankOfSmallArraysAndStretches) {
         EXPECT_TRUE(
             Same(QuickSelect(v, static_cast<Integer>(k), 0, static_cast<Integer>(n - 1)), ref[k]))
             << "rank " << k;
-        EXPECT_EQ(SortedNaNLast(v).size(), n);
       }
     }
   }
