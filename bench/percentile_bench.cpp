@@ -5,9 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <vector>
 
+#include "nuv/analysis/NUV_math2.hpp"
 #include "nuv/analysis/NUV_statis.hpp"
 #include "nuv/matrix/TIntMatrix.hpp"
 #include "nuv/matrix/TMat3D.hpp"
@@ -118,5 +122,145 @@ void BM_PercentileOfArrayTies(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PercentileOfArrayTies)->Unit(benchmark::kMillisecond);
+
+// ---- percentiles, quartiles and the moving median beside their peers ----
+// Random values (10^7) and a comb-sort adversary (10^6: four interleaved ascending runs, which
+// the comb sort of the working copy needed thousands of passes for), each beside
+// std::nth_element on a copy of the same values.
+
+std::vector<double> RandomValues(std::size_t n) {
+  nuv::SetRandSeed(3);
+  std::vector<double> d(n);
+  for (double& x : d) x = nuv::Random();
+  return d;
+}
+
+std::vector<double> CombAdversary(std::size_t n) {
+  std::vector<double> d(n);
+  for (std::size_t i = 0; i < n; ++i) d[i] = static_cast<double>((i % 4) * n + i);
+  return d;
+}
+
+template <std::vector<double> (*Make)(std::size_t)>
+nuv::TVector& VectorOf(std::size_t n) {
+  static nuv::TVector v(nullptr);
+  if (static_cast<std::size_t>(v.NrOfElem()) != n) {
+    const std::vector<double> d = Make(n);
+    v.Resize(static_cast<nuv::Integer>(n));
+    for (std::size_t i = 0; i < n; ++i) v.SetVal(static_cast<nuv::Integer>(i + 1), d[i]);
+  }
+  return v;
+}
+
+template <std::vector<double> (*Make)(std::size_t)>
+void BM_VectorPercentileOn(benchmark::State& state) {
+  auto& v = VectorOf<Make>(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(v.Percentile(37.5, 0, 0));
+}
+
+template <std::vector<double> (*Make)(std::size_t)>
+void BM_VectorQuartilesOn(benchmark::State& state) {
+  auto& v = VectorOf<Make>(static_cast<std::size_t>(state.range(0)));
+  double q1 = 0.0, q2 = 0.0, q3 = 0.0;
+  for (auto _ : state) {
+    v.Quartiles(0, 0, q1, q2, q3);
+    benchmark::DoNotOptimize(q2);
+  }
+}
+
+// The peer: copy the values, select one rank.
+template <std::vector<double> (*Make)(std::size_t)>
+void BM_NthElementCopyOn(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const std::vector<double> src = Make(n);
+  for (auto _ : state) {
+    std::vector<double> d = src;
+    const auto k = static_cast<std::ptrdiff_t>(n * 3 / 8);
+    std::nth_element(d.begin(), d.begin() + k, d.end());
+    benchmark::DoNotOptimize(d[static_cast<std::size_t>(k)]);
+  }
+}
+
+BENCHMARK(BM_VectorPercentileOn<RandomValues>)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VectorQuartilesOn<RandomValues>)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NthElementCopyOn<RandomValues>)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VectorPercentileOn<CombAdversary>)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VectorQuartilesOn<CombAdversary>)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NthElementCopyOn<CombAdversary>)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// The peer of MovingMedianSmooth: the median of each window of an odd length W from two
+// multisets, the lower holding the (W + 1)/2 smallest values.
+void TwoMultisetMedian(const std::vector<double>& x, std::size_t W, std::vector<double>& out) {
+  std::multiset<double> lo, hi;
+  auto balance = [&] {
+    while (lo.size() > hi.size() + 1) {
+      hi.insert(*std::prev(lo.end()));
+      lo.erase(std::prev(lo.end()));
+    }
+    while (hi.size() > lo.size()) {
+      lo.insert(*hi.begin());
+      hi.erase(hi.begin());
+    }
+  };
+  auto insert = [&](double v) {
+    if (lo.empty() || v <= *std::prev(lo.end())) {
+      lo.insert(v);
+    } else {
+      hi.insert(v);
+    }
+    balance();
+  };
+  auto erase = [&](double v) {
+    if (v <= *std::prev(lo.end())) {
+      lo.erase(lo.find(v));
+    } else {
+      hi.erase(hi.find(v));
+    }
+    balance();
+  };
+  out.assign(x.size(), 0.0);
+  for (std::size_t i = 0; i < W; ++i) insert(x[i]);
+  const std::size_t h = W / 2;
+  for (std::size_t k = h;; ++k) {
+    out[k] = *std::prev(lo.end());
+    if (k + h + 1 >= x.size()) break;
+    insert(x[k + h + 1]);
+    erase(x[k - h]);
+  }
+}
+
+// Arguments: window length, number of values.
+void BM_MovingMedianSmooth(benchmark::State& state) {
+  const auto w = static_cast<nuv::Integer>(state.range(0));
+  const auto n = static_cast<nuv::Integer>(state.range(1));
+  const std::vector<double> d = RandomValues(static_cast<std::size_t>(n));
+  nuv::TVector src(nullptr), dst(nullptr);
+  src.Resize(n);
+  dst.Resize(n);
+  for (nuv::Integer i = 1; i <= n; ++i) src.SetVal(i, d[static_cast<std::size_t>(i - 1)]);
+  for (auto _ : state) {
+    nuv::MovingMedianSmooth(&src, 1, n, &dst, w);
+    benchmark::DoNotOptimize(dst.GetVal(n / 2));
+  }
+}
+
+void BM_TwoMultisetMedian(benchmark::State& state) {
+  const auto w = static_cast<std::size_t>(state.range(0));
+  const std::vector<double> d = RandomValues(static_cast<std::size_t>(state.range(1)));
+  std::vector<double> out;
+  for (auto _ : state) {
+    TwoMultisetMedian(d, w, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
+BENCHMARK(BM_MovingMedianSmooth)
+    ->Args({1001, 100'000})
+    ->Args({101, 10'000'000})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwoMultisetMedian)
+    ->Args({1001, 100'000})
+    ->Args({101, 10'000'000})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,13 +4,16 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "nuv/analysis/math2_errors.hpp"
+#include "nuv/base/hooks.hpp"
 #include "nuv/base/scaling.hpp"
 #include "nuv/base/usecount.hpp"
+#include "nuv/scalar/detail/selection.hpp"
 #include "nuv/scalar/detail/vector_access.hpp"
 #include "nuv/scalar/detail/vector_core.hpp"
 
@@ -213,6 +216,56 @@ void GolayFill(const TGolayTable& Table, const double* x, Integer h, std::size_t
   GolayDispatch(std::make_integer_sequence<int, 11>{}, Table, h, x, b, e, out);
 }
 
+// The window's median is its middle order statistic (NaN last, as in TVector::Quartiles),
+// rank h of the 2h + 1 values. The window is kept in order while it slides: short windows as a
+// sorted array (one binary search and one shift of the values in between per step), long ones
+// in a multiset with an iterator on the median, so a step costs O(log W) whatever W. Each value
+// reports one progress step, as each window's order statistic did before.
+void SlidingMedian(const double* x, Integer h, std::size_t b, std::size_t e, double* out) {
+  constexpr std::size_t kArrayWindow = 4096;
+  const detail::TNaNLastLess<double> less;
+  const auto hs = static_cast<std::size_t>(h);
+  const std::size_t w = 2 * hs + 1;
+  if (b >= e) return;
+  if (w <= kArrayWindow) {
+    std::vector<double> win(x + (b - hs), x + (b + hs + 1));
+    std::sort(win.begin(), win.end(), less);
+    for (std::size_t k = b;; ++k) {
+      out[k - b] = win[hs];
+      StepProcStat();
+      if (k + 1 == e) break;
+      // Drop x[k - h], take x[k + h + 1]: the values between the two places move by one.
+      const auto drop = std::lower_bound(win.begin(), win.end(), x[k - hs], less);
+      const double in = x[k + hs + 1];
+      const auto at = std::lower_bound(win.begin(), win.end(), in, less);
+      if (at <= drop) {
+        std::move_backward(at, drop, drop + 1);
+        *at = in;
+      } else {
+        std::move(drop + 1, at, drop);
+        *(at - 1) = in;
+      }
+    }
+    return;
+  }
+  std::multiset<double, detail::TNaNLastLess<double>> win(x + (b - hs), x + (b + hs + 1));
+  auto mid = std::next(win.begin(), static_cast<std::ptrdiff_t>(hs));
+  for (std::size_t k = b;; ++k) {
+    out[k - b] = *mid;
+    StepProcStat();
+    if (k + 1 == e) break;
+    // A new value before the median moves it one place down; an equal one goes after it.
+    const double in = x[k + hs + 1];
+    win.insert(in);
+    if (less(in, *mid)) --mid;
+    // A leaving value at or before the median moves it one place up; the first node equal to
+    // that value then lies before the median's.
+    const double leaving = x[k - hs];
+    if (!less(*mid, leaving)) ++mid;
+    win.erase(win.lower_bound(leaving));
+  }
+}
+
 }  // namespace
 
 inline namespace NUV_math2 {
@@ -229,22 +282,8 @@ void MovingAverageSmooth(TVector* SourceVec, Integer FirstElem, Integer LastElem
 
 void MovingMedianSmooth(TVector* SourceVec, Integer FirstElem, Integer LastElem, TVector* DestVec,
                         Integer WinLength) {
-  TVector win(nullptr);
   RunFilter("MovingMedianSmooth", tsWindow, SourceVec, FirstElem, LastElem, DestVec, WinLength, 3,
-            INT32_MAX, true, EachOffset([&win, WinLength](const double* x, Integer k, Integer h) {
-              win.SetVecSize(WinLength);
-              // The centre first, then its neighbours outwards alternately to the right and left.
-              win.SetVal(1, At(x, k));
-              for (Integer j = 1; j <= h; ++j) {
-                win.SetVal(2 * j, At(x, k + j));
-                win.SetVal(2 * j + 1, At(x, k - j));
-              }
-              double q1 = 0.0;
-              double q2 = 0.0;
-              double q3 = 0.0;
-              win.Quartiles(1, WinLength, q1, q2, q3);
-              return q2;
-            }));
+            INT32_MAX, true, SlidingMedian);
 }
 
 void WeightedAverageSmooth(TVector* SourceVec, Integer FirstElem, Integer LastElem,

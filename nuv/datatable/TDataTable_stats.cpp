@@ -109,16 +109,17 @@ Integer MeanVarOfCells(const TDataTable& t, Integer LowCol, Integer LowRow, Inte
   return n;
 }
 
-// Values of the numeric cells (marked by Mask when UseMask) of the block, sorted ascending.
-std::vector<double> SortedNumCells(const TDataTable& t, Integer LowCol, Integer LowRow,
-                                   Integer HighCol, Integer HighRow, bool UseMask, Byte Mask) {
+// Values of the numeric cells (marked by Mask when UseMask) of the block, in block order, after
+// one progress step for the selection that follows.
+std::vector<double> NumCells(const TDataTable& t, Integer LowCol, Integer LowRow, Integer HighCol,
+                             Integer HighRow, bool UseMask, Byte Mask) {
   std::vector<double> v;
   const TMatrix& m = *t.NumericData();
   ForEachBlockCell(t, LowCol, LowRow, HighCol, HighRow, [&](Integer c, Integer r, Byte st) {
     if ((UseMask ? Marked(st, Mask) : Valid(st)) && NumericColumn(t, c))
       v.push_back(m.GetVal(c, r));
   });
-  SortArray(std::span<double>(v), true);
+  StepProcStat();
   return v;
 }
 
@@ -128,7 +129,7 @@ double PercentileOfCells(const TDataTable& t, double prob, Integer LowCol, Integ
                          Integer& NumData) {
   std::vector<double> s;
   try {
-    s = SortedNumCells(t, LowCol, LowRow, HighCol, HighRow, UseMask, Mask);
+    s = NumCells(t, LowCol, LowRow, HighCol, HighRow, UseMask, Mask);
   } catch (const std::bad_alloc&) {
     detail::RaiseComponent<ENUVMatrixError>(&t, "not enough memory on heap");
   } catch (const std::length_error&) {
@@ -141,12 +142,15 @@ double PercentileOfCells(const TDataTable& t, double prob, Integer LowCol, Integ
   // A NaN probability has no position; converting it to an index would be undefined.
   if (std::isnan(prob)) return std::numeric_limits<double>::quiet_NaN();
   prob = std::clamp(prob, 0.0, 100.0);
-  if (prob == 100.0) return s.back();
+  const std::span<double> all(s);
+  if (prob == 100.0) return detail::SelectRank(all, n - 1);
   const double pos = (static_cast<double>(n) - 1.0) * prob / 100.0;
   const double kp = std::trunc(pos);
   const double f = pos - kp;
   // pos < n - 1 for prob < 100, so k + 2 <= n; the min guards against a rounding step.
   const std::size_t k = std::min(static_cast<std::size_t>(kp), n - 2);
+  const std::size_t ranks[2] = {k, k + 1};
+  detail::SelectRanks(all, std::span<const std::size_t>(ranks));
   return detail::BetweenSorted(S(s, k + 1), S(s, k + 2), f);
 }
 
@@ -361,7 +365,7 @@ bool TDataTable::QuartilesOfNumCells(Integer LowCol, Integer LowRow, Integer Hig
                                      Integer& NumData) const {
   std::vector<double> s;
   try {
-    s = SortedNumCells(*this, LowCol, LowRow, HighCol, HighRow, false, 0);
+    s = NumCells(*this, LowCol, LowRow, HighCol, HighRow, false, 0);
   } catch (const std::bad_alloc&) {
     Raise("not enough memory on heap");
   } catch (const std::length_error&) {
@@ -373,22 +377,10 @@ bool TDataTable::QuartilesOfNumCells(Integer LowCol, Integer LowRow, Integer Hig
     Q1 = Q2 = Q3 = 0.0;
     return true;
   }
-  if (n == 1) {
-    Q1 = Q2 = Q3 = s[0];
-    return true;
-  }
-  const auto quart = [&](double p) {
-    const double pos = (static_cast<double>(n) + 1.0) * p;
-    const double ip = std::trunc(pos);
-    const double f = pos - ip;
-    const auto i = static_cast<std::size_t>(ip);
-    if (i == 0) return s.front();
-    if (i > n - 1) return s.back();
-    return detail::BetweenSorted(S(s, i), S(s, i + 1), f);
-  };
-  Q1 = quart(0.25);
-  Q2 = quart(0.5);
-  Q3 = quart(0.75);
+  const auto q = detail::QuartilesOfCopy(std::span<double>(s));
+  Q1 = q[0];
+  Q2 = q[1];
+  Q3 = q[2];
   return true;
 }
 

@@ -292,28 +292,11 @@ bool TIntMatrix::Quartiles(Integer LowCol, Integer LowRow, Integer HighCol, Inte
   std::vector<Integer> s;
   ReserveOrRaise(*this, s, b.Cells());
   ForIntBox(Mat.data(), FAllocRows, b, [&](Integer, Integer, Integer x) { s.push_back(x); });
-  SortArray(std::span<Integer>(s), true);
-  const auto n = static_cast<Int64>(s.size());
-  auto at = [&](Int64 i) { return static_cast<double>(s[static_cast<std::size_t>(i)]); };
-  if (n < 2) {
-    Q1 = Q2 = Q3 = at(0);
-    return true;
-  }
-  auto quartile = [&](double p) {
-    const double pos = static_cast<double>(n + 1) * p;
-    auto i = static_cast<Int64>(pos);
-    double f = pos - static_cast<double>(i);
-    if (i == 0) {
-      i = 1;
-      f = 0.0;
-    }
-    if (i > n - 1) return at(n - 1);
-    const double lower = at(i - 1);
-    return detail::BetweenSorted(lower, at(i), f);
-  };
-  Q1 = quartile(0.25);
-  Q2 = quartile(0.5);
-  Q3 = quartile(0.75);
+  StepProcStat();
+  const auto q = detail::QuartilesOfCopy(std::span<Integer>(s));
+  Q1 = q[0];
+  Q2 = q[1];
+  Q3 = q[2];
   return true;
 }
 

@@ -307,15 +307,17 @@ class TMatrix : public detail::TMatrixContainer {
   double Correlate(TMatrix* OtherMat) const;
   /// DestVec := min, max, sum or mean of each column (Orient non-zero) or row (Orient zero).
   /// Min and max ignore NaN cells; a line without numbers gives uc_MaxDouble resp.
-  /// -uc_MaxDouble.
+  /// -uc_MaxDouble. The mean does not overflow where the sum does ({1.7e308, 1.6e308} gives
+  /// 1.65e308).
   void EdgeVector(TOrientation Orient, TEdgeOp EdgeOp, TVector* DestVec) const;
 
   // ---- sorting and exchanging rows and columns ----
-  /// Comb sort of rows LowRow..HighRow by the cells of column SortColIx, moving the cells of
-  /// columns LowCol..HighCol along (and the key cell when SortColIx lies outside them). Ranges
-  /// follow MakeValidColRange and MakeValidRowRange. Each exchange of rows i < j fires
-  /// OnSortExchange (2, i, j, LowCol, HighCol); OnChange fires once at the end. Fewer than two
-  /// rows: nothing, no event. A key column outside the matrix: nothing, no event.
+  /// Comb sort of rows LowRow..HighRow by the cells of column SortColIx (rows whose key is NaN
+  /// last, ascending or descending), moving the cells of columns LowCol..HighCol along (and the key
+  /// cell when SortColIx lies outside them). Ranges follow MakeValidColRange and MakeValidRowRange.
+  /// Each exchange of rows i < j fires OnSortExchange (2, i, j, LowCol, HighCol); OnChange fires
+  /// once at the end. Fewer than two rows: nothing, no event. A key column outside the matrix:
+  /// nothing, no event.
   void SortRows(Integer SortColIx, bool Ascending, Integer LowCol, Integer LowRow, Integer HighCol,
                 Integer HighRow);
   /// SortRows for columns LowCol..HighCol keyed by row SortRowIx, moving rows LowRow..HighRow;

@@ -7,6 +7,7 @@
 
 #include "nuv/base/scaling.hpp"
 #include "nuv/matrix/TMatrix.hpp"
+#include "nuv/scalar/detail/selection.hpp"
 #include "nuv/scalar/math1_sort.hpp"
 
 namespace nuv {
@@ -29,7 +30,7 @@ void TMatrix::SortRows(Integer SortColIx, bool Ascending, Integer LowCol, Intege
   detail::CombSort(
       LowRow, [this, HighRow] { return static_cast<Int64>(std::min(HighRow, FNRow)); },
       HighRow - LowRow,
-      [&](Int64 i, Int64 j) { return Ascending ? key(i) > key(j) : key(j) > key(i); },
+      [&](Int64 i, Int64 j) { return detail::SortsAfter(key(i), key(j), Ascending); },
       [&](Int64 i, Int64 j) {
         const auto r1 = static_cast<Integer>(i);
         const auto r2 = static_cast<Integer>(j);
@@ -57,7 +58,7 @@ void TMatrix::SortCols(Integer SortRowIx, bool Ascending, Integer LowCol, Intege
   detail::CombSort(
       LowCol, [this, HighCol] { return static_cast<Int64>(std::min(HighCol, FNCol)); },
       HighCol - LowCol,
-      [&](Int64 i, Int64 j) { return Ascending ? key(i) > key(j) : key(j) > key(i); },
+      [&](Int64 i, Int64 j) { return detail::SortsAfter(key(i), key(j), Ascending); },
       [&](Int64 i, Int64 j) {
         const auto c1 = static_cast<Integer>(i);
         const auto c2 = static_cast<Integer>(j);

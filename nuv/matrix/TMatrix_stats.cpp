@@ -319,27 +319,11 @@ bool TMatrix::Quartiles(Integer LowCol, Integer LowRow, Integer HighCol, Integer
   const TBox b = MakeBox(*this, LowCol, LowRow, HighCol, HighRow);
   if (b.Empty()) return false;
   std::vector<double> s = BoxCopy(*this, b);
-  SortArray(std::span<double>(s), true);
-  const auto n = static_cast<Int64>(s.size());
-  if (n < 2) {
-    Q1 = Q2 = Q3 = s[0];
-    return true;
-  }
-  auto quartile = [&](double p) {
-    const double pos = static_cast<double>(n + 1) * p;
-    auto i = static_cast<Int64>(pos);
-    double f = pos - static_cast<double>(i);
-    if (i == 0) {
-      i = 1;
-      f = 0.0;
-    }
-    if (i > n - 1) return s[static_cast<std::size_t>(n - 1)];
-    const double lower = s[static_cast<std::size_t>(i - 1)];
-    return detail::BetweenSorted(lower, s[static_cast<std::size_t>(i)], f);
-  };
-  Q1 = quartile(0.25);
-  Q2 = quartile(0.5);
-  Q3 = quartile(0.75);
+  StepProcStat();
+  const auto q = detail::QuartilesOfCopy(std::span<double>(s));
+  Q1 = q[0];
+  Q2 = q[1];
+  Q3 = q[2];
   return true;
 }
 
@@ -518,6 +502,17 @@ void TMatrix::EdgeVector(TOrientation Orient, TEdgeOp EdgeOp, TVector* DestVec) 
   DestVec->Resize(outer);
   const bool extreme = EdgeOp == eopMin || EdgeOp == eopMax;
   for (Integer i = 1; i <= outer; ++i) {
+    if (EdgeOp == eopMean) {
+      // The shared mean: the plain sum over n, rescued where the sum alone overflows.
+      DestVec->SetVal(
+          i, inner > 0 ? detail::MeanOf(inner,
+                                        [&](auto&& f) {
+                                          for (Integer j = 1; j <= inner; ++j)
+                                            f(perColumn ? FData[Index(i, j)] : FData[Index(j, i)]);
+                                        })
+                       : 0.0);
+      continue;
+    }
     double v = EdgeOp == eopMin ? uc_MaxDouble : EdgeOp == eopMax ? -uc_MaxDouble : 0.0;
     // The extremes start from the first number of the line (NaN cells take no part), so that
     // a line of infinities reports them; a line without numbers keeps the start value.
@@ -537,7 +532,6 @@ void TMatrix::EdgeVector(TOrientation Orient, TEdgeOp EdgeOp, TVector* DestVec) 
         v += x;
       }
     }
-    if (EdgeOp == eopMean) v = inner > 0 ? v / inner : 0.0;
     DestVec->SetVal(i, v);
   }
 }

@@ -77,26 +77,6 @@ std::span<T> Typed(void* Data, Integer N) {
   return std::span<T>(static_cast<T*>(Data), static_cast<std::size_t>(N));
 }
 
-// Partitions Data[Lo..Hi] around the element at M and returns the pivot's final index:
-// everything before it is smaller than the pivot, nothing after it is.
-std::size_t Partition(std::span<double> Data, std::size_t Lo, std::size_t Hi, std::size_t M) {
-  const double a = Data[M];
-  Data[M] = Data[Lo];
-  Data[Lo] = a;
-  std::size_t i = Lo + 1;
-  while (i <= Hi && a > Data[i]) ++i;
-  for (std::size_t j = i + 1; j <= Hi; ++j) {
-    if (a > Data[j]) {
-      std::swap(Data[j], Data[i]);
-      ++i;
-    }
-  }
-  --i;
-  Data[Lo] = Data[i];
-  Data[i] = a;
-  return i;
-}
-
 }  // namespace
 
 void SortArray(std::span<double> Data, bool Ascending) {
@@ -129,31 +109,15 @@ void SortArray(void* Data, Integer N, TVarKind Kind, bool Ascending) {
 double QuickSelect(std::span<double> Data, Integer K, Integer First, Integer Last) {
   if (Data.empty()) return 0.0;
   const auto high = static_cast<Int64>(Data.size()) - 1;
-  Int64 first = std::clamp<Int64>(First, 0, high);
-  Int64 last = std::clamp<Int64>(Last, 0, high);
+  const Int64 first = std::clamp<Int64>(First, 0, high);
+  const Int64 last = std::clamp<Int64>(Last, 0, high);
   if (last < first) return 0.0;
-  // A K below the stretch would never be reached by the partitions; the nearest rank is First.
+  // A K below the stretch is taken as its first rank.
   const Int64 k = std::max<Int64>(K, first);
-  const double v = Data[static_cast<std::size_t>(first)];
-  bool allEqual = true;
-  for (Int64 i = first; i <= last && allEqual; ++i) {
-    allEqual = Data[static_cast<std::size_t>(i)] == v;
-  }
-  if (allEqual) return v;
-  for (;;) {
-    const Int64 m = (first + last) / 2;
-    const auto p =
-        static_cast<Int64>(Partition(Data, static_cast<std::size_t>(first),
-                                     static_cast<std::size_t>(last), static_cast<std::size_t>(m)));
-    if (k < p) {
-      last = p;
-    } else if (k > p) {
-      first = p + 1;
-      if (first > last) return v;
-    } else {
-      return Data[static_cast<std::size_t>(k)];
-    }
-  }
+  if (k > last) return Data[static_cast<std::size_t>(first)];
+  const auto stretch =
+      Data.subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first + 1));
+  return detail::SelectRank(stretch, static_cast<std::size_t>(k - first));
 }
 
 Integer SortIntoArray(std::span<double> Data, double x, bool Ascending, bool AllowDup) {

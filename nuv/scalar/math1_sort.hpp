@@ -61,9 +61,11 @@ void SortArray(std::span<Single> Data, bool Ascending);
 /// integer). Any other kind, N < 2 or a null Data does nothing.
 void SortArray(void* Data, Integer N, TVarKind Kind, bool Ascending);
 
-/// The value that sorting Data[First..Last] ascending would place at index K; reorders that
-/// stretch only. First and Last are clamped into 0..High and K below First is taken as First.
-/// Last < First (or an empty array) gives 0; K above Last gives the entry value of Data[First].
+/// The value that sorting Data[First..Last] ascending (every NaN after every number) would
+/// place at index K; reorders that stretch only. Linear on average whatever the input (runs
+/// of equal values, organ pipes, adversarial orders), O(n log n) at worst. First and Last are
+/// clamped into 0..High and K below First is taken as First. Last < First (or an empty array)
+/// gives 0; K above Last gives the entry value of Data[First] and reorders nothing.
 double QuickSelect(std::span<double> Data, Integer K, Integer First, Integer Last);
 
 /// Inserts x into the sorted list Data (ascending: the smallest values offered so far;

@@ -201,8 +201,8 @@ TEST(TVectorStats, WorkingCopiesAdvanceProgressOnly) {
   EventRecorder rec;
   rec.Attach(*v);
   v->Percentile(50, 0, 0);
-  // The comb sort of five reversed values takes four passes.
-  EXPECT_EQ(ProcStat.load(), 4.0);
+  // A selection, not a sort of the copy: one progress step per call.
+  EXPECT_EQ(ProcStat.load(), 1.0);
   EXPECT_EQ(rec.Changes, 0);
   EXPECT_TRUE(rec.Exchanges.empty());
 }

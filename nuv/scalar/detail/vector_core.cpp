@@ -602,29 +602,30 @@ T TVectorCore<T>::Mode(Integer LowElem, Integer HighElem) const {
   return best;
 }
 
+// The range's values in a working copy for the order statistics, with one progress step for
+// the selection that follows.
+template <class T>
+std::vector<T> TVectorCore<T>::SelectionCopy(Integer LowElem, Integer HighElem) const {
+  std::vector<T> s;
+  try {
+    s.assign(FVec.begin() + (LowElem - 1), FVec.begin() + HighElem);
+  } catch (const std::bad_alloc&) {
+    Raise("not enough memory on heap");
+  }
+  StepProcStat();
+  return s;
+}
+
 template <class T>
 bool TVectorCore<T>::Quartiles(Integer LowElem, Integer HighElem, double& Q1, double& Q2,
                                double& Q3) const {
   Q1 = Q2 = Q3 = 0.0;
   MakeValidElemRange(LowElem, HighElem);
-  const std::vector<T> s = SortedCopy(LowElem, HighElem);
-  const auto n = static_cast<Int64>(s.size());
-  if (n <= 1) {
-    Q1 = Q2 = Q3 = D(s[0]);
-    return true;
-  }
-  auto quartile = [&](double q) {
-    const double p = static_cast<double>(n + 1) * q;
-    const auto k = static_cast<Int64>(p);
-    const double f = p - static_cast<double>(k);
-    if (k == 0) return D(s[0]);
-    if (k >= n) return D(s[static_cast<std::size_t>(n - 1)]);
-    const double lower = D(s[static_cast<std::size_t>(k - 1)]);
-    return BetweenSorted(lower, D(s[static_cast<std::size_t>(k)]), f);
-  };
-  Q1 = quartile(0.25);
-  Q2 = quartile(0.5);
-  Q3 = quartile(0.75);
+  std::vector<T> s = SelectionCopy(LowElem, HighElem);
+  const auto q = QuartilesOfCopy(std::span<T>(s));
+  Q1 = q[0];
+  Q2 = q[1];
+  Q3 = q[2];
   return true;
 }
 
@@ -633,17 +634,20 @@ double TVectorCore<T>::Percentile(double prob, Integer LowElem, Integer HighElem
   if (std::isnan(prob)) return prob;
   prob = std::clamp(prob, 0.0, 100.0);
   MakeValidElemRange(LowElem, HighElem);
-  const std::vector<T> s = SortedCopy(LowElem, HighElem);
+  std::vector<T> s = SelectionCopy(LowElem, HighElem);
   const auto n = static_cast<Int64>(s.size());
   if (n == 1) return D(s[0]);
-  if (prob == 100.0) return D(s[static_cast<std::size_t>(n - 1)]);
+  const std::span<T> all(s);
+  const auto last = static_cast<std::size_t>(n - 1);
+  if (prob == 100.0) return D(SelectRank(all, last));
   const double pos = static_cast<double>(n - 1) * prob / 100.0;
   const auto k = static_cast<Int64>(pos);
   const double f = pos - static_cast<double>(k);
   // Rounding can put a probability just below 100 onto the last element.
-  if (k >= n - 1) return D(s[static_cast<std::size_t>(n - 1)]);
-  const double lower = D(s[static_cast<std::size_t>(k)]);
-  return BetweenSorted(lower, D(s[static_cast<std::size_t>(k + 1)]), f);
+  if (k >= n - 1) return D(SelectRank(all, last));
+  const std::size_t ranks[2] = {static_cast<std::size_t>(k), static_cast<std::size_t>(k + 1)};
+  SelectRanks(all, std::span<const std::size_t>(ranks));
+  return BetweenSorted(D(s[ranks[0]]), D(s[ranks[1]]), f);
 }
 
 // ---- binary streams ----

@@ -230,6 +230,9 @@ class TVectorCore : public TComponent, public TUseCounted {
   [[noreturn]] void Raise(const std::string& Text) const;
   /// Sorted working copy of a valid range (memory failure raises "not enough memory on heap").
   std::vector<T> SortedCopy(Integer LowElem, Integer HighElem) const;
+  /// Unsorted working copy of a valid range for the selections of Quartiles and Percentile,
+  /// after one progress step (memory failure as SortedCopy).
+  std::vector<T> SelectionCopy(Integer LowElem, Integer HighElem) const;
   /// Whether a load may set the count to Hi: the growth may exceed the items the input can
   /// still supply by at most kGrowthSlack elements, so hostile headers cannot allocate without
   /// bound while every file the writers produce (and any short gap or truncation) still loads.
