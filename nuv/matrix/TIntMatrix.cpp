@@ -29,6 +29,19 @@ Integer GrownAllocation(Integer NumAllocated, Integer AllocBy) noexcept {
   return grown > kMaxInt ? -1 : static_cast<Integer>(grown);
 }
 
+// The bookkeeping after the list has grown one entry at a time to Count entries (each insert
+// into a full list adds AllocBy), or -1 beyond the 32-bit range.
+Integer AllocationFor(Integer NumAllocated, Integer AllocBy, std::int64_t Count) noexcept {
+  if (Count <= NumAllocated) return NumAllocated;
+  const std::int64_t steps = (Count - NumAllocated + AllocBy - 1) / AllocBy;
+  const std::int64_t grown = NumAllocated + steps * AllocBy;
+  return grown > kMaxInt ? -1 : static_cast<Integer>(grown);
+}
+
+bool SamePlace(const TSpMatElemInt& a, const TSpMatElemInt& b) noexcept {
+  return a.colidx == b.colidx && a.rowidx == b.rowidx;
+}
+
 }  // namespace
 
 TIntMatrix::TIntMatrix(TComponent* AOwner) : TMatrixContainer(AOwner) {
@@ -55,6 +68,53 @@ void TIntMatrix::SetEmptyBox() noexcept {
   FSparseHighCol = 1;
   FSparseLowRow = kMaxInt;
   FSparseHighRow = 1;
+}
+
+void TIntMatrix::Settle() const noexcept {
+  if (!FHasPending.load(std::memory_order_acquire)) return;
+  // Concurrent readers of a const matrix may all arrive here; one merges.
+  const std::lock_guard<std::mutex> lock(FSettleLock);
+  if (!FHasPending.load(std::memory_order_relaxed)) return;
+  SettleLocked();
+  FHasPending.store(false, std::memory_order_release);
+}
+
+void TIntMatrix::SettleLocked() const noexcept {
+  // Stable, so that of equal places the last written comes last and is kept. stable_sort
+  // falls back to an in-place merge when it gets no buffer, so this does not throw.
+  std::stable_sort(
+      FPending.begin(), FPending.end(),
+      [](const TSpMatElemInt& a, const TSpMatElemInt& b) { return Before(a, b.colidx, b.rowidx); });
+  std::size_t fresh = 0;
+  for (std::size_t i = 0; i < FPending.size(); ++i) {
+    if (i + 1 < FPending.size() && SamePlace(FPending[i], FPending[i + 1])) continue;
+    FPending[fresh++] = FPending[i];
+  }
+  // No gathered place is in the list, so the merge only interleaves; from the back, in the
+  // room SetVal reserved.
+  std::size_t i = static_cast<std::size_t>(FSparseNumElem);
+  std::size_t j = fresh;
+  const std::size_t total = i + j;
+  SpMat.resize(total);
+  std::size_t out = total;
+  while (j > 0) {
+    const TSpMatElemInt& p = FPending[j - 1];
+    if (i > 0 && Before(p, SpMat[i - 1].colidx, SpMat[i - 1].rowidx)) {
+      SpMat[--out] = SpMat[--i];
+    } else {
+      SpMat[--out] = p;
+      --j;
+    }
+  }
+  FNumAllocated =
+      AllocationFor(FNumAllocated, FAllocBy, static_cast<std::int64_t>(total));  // SetVal checked
+  FSparseNumElem = static_cast<Integer>(total);
+  std::vector<TSpMatElemInt>().swap(FPending);
+}
+
+void TIntMatrix::DropPending() noexcept {
+  std::vector<TSpMatElemInt>().swap(FPending);
+  FHasPending.store(false, std::memory_order_release);
 }
 
 void TIntMatrix::Changed() {
@@ -97,6 +157,7 @@ Integer TIntMatrix::GetVal(Integer Nc, Integer Nr) const noexcept {
   if (Nc < FSparseLowCol || Nc > FSparseHighCol || Nr < FSparseLowRow || Nr > FSparseHighRow) {
     return 0;
   }
+  Settle();
   const std::size_t k = LowerBound(Nc, Nr);
   if (k < static_cast<std::size_t>(FSparseNumElem) && SpMat[k].colidx == Nc &&
       SpMat[k].rowidx == Nr) {
@@ -113,29 +174,59 @@ void TIntMatrix::SetVal(Integer Nc, Integer Nr, Integer Value) {
     return;
   }
   if (Nc < 1 || Nr < 1) return;
-  const std::size_t k = LowerBound(Nc, Nr);
+  std::size_t k = LowerBound(Nc, Nr);
   if (k < static_cast<std::size_t>(FSparseNumElem) && SpMat[k].colidx == Nc &&
       SpMat[k].rowidx == Nr) {
     SpMat[k].value = Value;
     Changed();
     return;
   }
-  if (FSparseNumElem == kMaxInt) Raise("not enough memory on heap");
-  Integer allocated = FNumAllocated;
-  if (allocated < FSparseNumElem + 1) {
-    allocated = GrownAllocation(allocated, FAllocBy);
-    if (allocated < 0) Raise("not enough memory on heap");
+  // A place new to the merged list is gathered aside (an earlier gathered write of it is
+  // superseded at the merge), unless it simply goes to the end of a list with nothing
+  // gathered. Near the 32-bit limits the exact count decides whether the list may grow: then
+  // the gathered entries are merged first and the place inserted directly.
+  const auto upper =
+      static_cast<std::int64_t>(FSparseNumElem) + static_cast<std::int64_t>(FPending.size()) + 1;
+  const bool append = FPending.empty() && k == static_cast<std::size_t>(FSparseNumElem);
+  if (!append && upper < kMaxInt && AllocationFor(FNumAllocated, FAllocBy, upper) >= 0) {
+    try {
+      const auto need = static_cast<std::size_t>(upper);
+      if (SpMat.capacity() < need) SpMat.reserve(std::max(need, 2 * SpMat.capacity()));
+      FPending.push_back(TSpMatElemInt{Nc, Nr, Value});
+    } catch (const std::bad_alloc&) {
+      Raise("not enough memory on heap");
+    } catch (const std::length_error&) {
+      Raise("not enough memory on heap");
+    }
+    FHasPending.store(true, std::memory_order_release);
+  } else {
+    if (!FPending.empty()) {
+      Settle();
+      k = LowerBound(Nc, Nr);
+      if (k < static_cast<std::size_t>(FSparseNumElem) && SpMat[k].colidx == Nc &&
+          SpMat[k].rowidx == Nr) {
+        SpMat[k].value = Value;
+        Changed();
+        return;
+      }
+    }
+    if (FSparseNumElem == kMaxInt) Raise("not enough memory on heap");
+    Integer allocated = FNumAllocated;
+    if (allocated < FSparseNumElem + 1) {
+      allocated = GrownAllocation(allocated, FAllocBy);
+      if (allocated < 0) Raise("not enough memory on heap");
+    }
+    try {
+      SpMat.resize(static_cast<std::size_t>(FSparseNumElem));
+      SpMat.insert(SpMat.begin() + static_cast<std::ptrdiff_t>(k), TSpMatElemInt{Nc, Nr, Value});
+    } catch (const std::bad_alloc&) {
+      Raise("not enough memory on heap");
+    } catch (const std::length_error&) {
+      Raise("not enough memory on heap");
+    }
+    FNumAllocated = allocated;
+    ++FSparseNumElem;
   }
-  try {
-    SpMat.resize(static_cast<std::size_t>(FSparseNumElem));
-    SpMat.insert(SpMat.begin() + static_cast<std::ptrdiff_t>(k), TSpMatElemInt{Nc, Nr, Value});
-  } catch (const std::bad_alloc&) {
-    Raise("not enough memory on heap");
-  } catch (const std::length_error&) {
-    Raise("not enough memory on heap");
-  }
-  FNumAllocated = allocated;
-  ++FSparseNumElem;
   FSparseLowCol = std::min(FSparseLowCol, Nc);
   FSparseHighCol = std::max(FSparseHighCol, Nc);
   FSparseLowRow = std::min(FSparseLowRow, Nr);
@@ -161,6 +252,7 @@ std::vector<Integer> TIntMatrix::NewStore(Integer Cols, Integer Rows) const {
 }
 
 bool TIntMatrix::Resize(Integer Nc, Integer Nr) {
+  Settle();
   if (!MayResize()) return false;
   if (Nc == FNCol && Nr == FNRow) return false;
   Nc = std::max<Integer>(Nc, 0);
@@ -250,6 +342,7 @@ void TIntMatrix::ArrayToSparse(Integer AllocBy) {
 
 void TIntMatrix::SparseToArray() {
   if (!FIsSparse || !MayResize()) return;
+  Settle();
   const Integer cols = FSparseHighCol;
   const Integer rows = FSparseHighRow;
   // Fresh store of exactly the box's highs: nothing dense is kept.
@@ -278,11 +371,13 @@ void TIntMatrix::Fill(Integer value) {
       for (Integer r = 1; r <= FNRow; ++r) Mat[Index(c, r)] = value;
     }
   } else if (value == 0) {
+    DropPending();
     std::vector<TSpMatElemInt>().swap(SpMat);
     FNumAllocated = FAllocBy;
     FSparseNumElem = 0;
     SetEmptyBox();
   } else {
+    Settle();
     for (Integer k = 0; k < FSparseNumElem; ++k) SpMat[static_cast<std::size_t>(k)].value = value;
   }
   Changed();
@@ -299,6 +394,7 @@ bool TIntMatrix::Transpose() {
   // Sizes and entry places change, so a running call that uses the matrix refuses it.
   if (!MayResize()) return false;
   if (FIsSparse) {
+    Settle();
     for (Integer k = 0; k < FSparseNumElem; ++k) {
       TSpMatElemInt& e = SpMat[static_cast<std::size_t>(k)];
       std::swap(e.colidx, e.rowidx);
@@ -356,6 +452,7 @@ void TIntMatrix::Clone(TIntMatrix* MatSource) {
   if (FIsSparse) {
     // The list is replaced: refused like a resize while a call uses the matrix.
     if (!MayResize()) return;
+    MatSource->Settle();
     std::vector<TSpMatElemInt> entries;
     try {
       entries.assign(MatSource->SpMat.begin(),
@@ -363,6 +460,7 @@ void TIntMatrix::Clone(TIntMatrix* MatSource) {
     } catch (const std::bad_alloc&) {
       Raise("not enough memory on heap");
     }
+    DropPending();
     SpMat.swap(entries);
     FNumAllocated = MatSource->FNumAllocated;
     FAllocBy = MatSource->FAllocBy;
