@@ -42,6 +42,49 @@ bool SamePlace(const TSpMatElemInt& a, const TSpMatElemInt& b) noexcept {
   return a.colidx == b.colidx && a.rowidx == b.rowidx;
 }
 
+// Sorts entries by (column, row), keeping equal places in their order: a radix sort on the
+// 16-bit digits of the place that not all entries share, or a merge sort for short lists and
+// when no scratch memory can be had (stable_sort then merges in place; it does not throw).
+void StableSortByPlace(std::vector<TSpMatElemInt>& v) noexcept {
+  auto before = [](const TSpMatElemInt& a, const TSpMatElemInt& b) {
+    return Before(a, b.colidx, b.rowidx);
+  };
+  if (v.size() < 1024) {
+    std::stable_sort(v.begin(), v.end(), before);
+    return;
+  }
+  // Indices are positive, so the key orders as the place does.
+  auto key = [](const TSpMatElemInt& e) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(e.colidx)) << 32 |
+           static_cast<std::uint32_t>(e.rowidx);
+  };
+  std::vector<TSpMatElemInt> scratch;
+  std::vector<std::uint32_t> slot;
+  try {
+    scratch.resize(v.size());
+    slot.resize(std::size_t{1} << 16);
+  } catch (...) {
+    std::stable_sort(v.begin(), v.end(), before);
+    return;
+  }
+  const std::uint64_t k0 = key(v[0]);
+  std::uint64_t differ = 0;
+  for (const TSpMatElemInt& e : v) differ |= key(e) ^ k0;
+  TSpMatElemInt* src = v.data();
+  TSpMatElemInt* dst = scratch.data();
+  for (int shift = 0; shift < 64; shift += 16) {
+    if (((differ >> shift) & 0xFFFFu) == 0) continue;
+    std::fill(slot.begin(), slot.end(), 0u);
+    for (std::size_t i = 0; i < v.size(); ++i) ++slot[(key(src[i]) >> shift) & 0xFFFFu];
+    std::uint32_t start = 0;
+    for (std::uint32_t& n : slot) start += std::exchange(n, start);
+    for (std::size_t i = 0; i < v.size(); ++i)
+      dst[slot[(key(src[i]) >> shift) & 0xFFFFu]++] = src[i];
+    std::swap(src, dst);
+  }
+  if (src != v.data()) std::copy(src, src + v.size(), v.data());
+}
+
 }  // namespace
 
 TIntMatrix::TIntMatrix(TComponent* AOwner) : TMatrixContainer(AOwner) {
@@ -80,11 +123,8 @@ void TIntMatrix::Settle() const noexcept {
 }
 
 void TIntMatrix::SettleLocked() const noexcept {
-  // Stable, so that of equal places the last written comes last and is kept. stable_sort
-  // falls back to an in-place merge when it gets no buffer, so this does not throw.
-  std::stable_sort(
-      FPending.begin(), FPending.end(),
-      [](const TSpMatElemInt& a, const TSpMatElemInt& b) { return Before(a, b.colidx, b.rowidx); });
+  // Stable, so that of equal places the last written comes last and is kept.
+  StableSortByPlace(FPending);
   std::size_t fresh = 0;
   for (std::size_t i = 0; i < FPending.size(); ++i) {
     if (i + 1 < FPending.size() && SamePlace(FPending[i], FPending[i + 1])) continue;

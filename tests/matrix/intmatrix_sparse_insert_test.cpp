@@ -124,6 +124,40 @@ TEST(TIntMatrixSparseInsert, AnyOrderGivesTheSortedList) {
   }
 }
 
+TEST(TIntMatrixSparseInsert, LongBatchesWithWideIndices) {
+  // Batches long enough for the digit-wise sort, with places spread over every 16-bit digit of
+  // both indices, repeats within a batch (the later write wins) and reads between batches.
+  std::mt19937 gen(11);
+  auto index = [&gen]() -> Integer {
+    switch (gen() % 4) {
+      case 0:
+        return static_cast<Integer>(gen() % 7 + 1);
+      case 1:
+        return static_cast<Integer>(gen() % 70000 + 1);
+      case 2:
+        return static_cast<Integer>(2147483647 - gen() % 5);
+      default:
+        return static_cast<Integer>(gen() % 2147483647 + 1);
+    }
+  };
+  auto m = Sparse(100);
+  Model model(100);
+  for (int batch = 0; batch < 3; ++batch) {
+    SCOPED_TRACE(testing::Message() << "batch " << batch);
+    std::vector<Write> w;
+    for (int i = 0; i < 3000; ++i) w.push_back({index(), index(), static_cast<Integer>(gen())});
+    for (int i = 0; i < 600; ++i) w.push_back(w[gen() % w.size()]);  // repeats, new values
+    for (int i = 3000; i < 3600; ++i) w[static_cast<std::size_t>(i)].v ^= 0x5a5a;
+    for (const Write& x : w) {
+      m->SetVal(x.c, x.r, x.v);
+      model.Set(x);
+    }
+    const Write& probe = w.back();
+    EXPECT_EQ(m->GetVal(probe.c, probe.r), probe.v);
+    ExpectSame(*m, model);
+  }
+}
+
 TEST(TIntMatrixSparseInsert, ReadersAndCopiesSeeGatheredEntries) {
   const std::vector<Write> writes = {{5, 2, 3}, {1, 1, -4}, {3, 3, 0}, {5, 2, 8}, {2, 2, 6}};
   auto fresh = [&] {
