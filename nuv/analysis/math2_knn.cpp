@@ -184,6 +184,8 @@ class TKdTree {
   }
 
   void Visit(std::size_t id, const double* q, TBestK& best, double& limit) const {
+    // k rows at distance 0 (equal rows): nothing else can change the list's values.
+    if (best.Bound() == 0.0) return;
     const TNode& node = FNodes[id];
     if (node.Left == 0) {
       for (std::size_t t = node.Begin; t < node.End; ++t) {

@@ -99,6 +99,8 @@ TEST(MeanDistanceKNNPaths, SameBitsAsTheFullScan) {
        300},
       {"equal rows", Make(200, 4, [](int i, int c) { return static_cast<double>(i % 5 + c); }), 50,
        1, 200},
+      {"equal rows, k within the copies",
+       Make(300, 4, [](int i, int c) { return static_cast<double>(i % 7) * (c + 1); }), 10, 1, 300},
       {"one column, sub-range", Make(500, 1, [](int, int) { return std::floor(40 * Uniform()); }),
        12, 350, 40},
       {"NaN and infinity in cells",
