@@ -82,6 +82,8 @@ class TIntMatrix : public detail::TMatrixContainer {
   /// Sparse: any Nc, Nr >= 1 is stored (0 too, as an entry); a new entry widens the bounding
   /// box and sets the sizes to its highest column and row. Fires OnChange. Growing the list
   /// beyond memory raises ENUVMatrixError "not enough memory on heap" (component message).
+  /// New entries cost O(log n) each in any order: they are merged into the sorted list when
+  /// it is next read.
   void SetVal(Integer Nc, Integer Nr, Integer Value);
 
   // ---- sizes ----
