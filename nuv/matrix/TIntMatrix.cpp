@@ -228,7 +228,9 @@ void TIntMatrix::SetVal(Integer Nc, Integer Nr, Integer Value) {
   const auto upper =
       static_cast<std::int64_t>(FSparseNumElem) + static_cast<std::int64_t>(FPending.size()) + 1;
   const bool append = FPending.empty() && k == static_cast<std::size_t>(FSparseNumElem);
-  if (!append && upper < kMaxInt && AllocationFor(FNumAllocated, FAllocBy, upper) >= 0) {
+  if (!FPending.empty() && FPending.back().colidx == Nc && FPending.back().rowidx == Nr) {
+    FPending.back().value = Value;  // the same place again: no second entry to merge
+  } else if (!append && upper < kMaxInt && AllocationFor(FNumAllocated, FAllocBy, upper) >= 0) {
     try {
       const auto need = static_cast<std::size_t>(upper);
       if (SpMat.capacity() < need) SpMat.reserve(std::max(need, 2 * SpMat.capacity()));
