@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <span>
 #include <vector>
 
 #include "nuv/analysis/detail/lsq.hpp"
@@ -13,7 +12,6 @@
 #include "nuv/base/usecount.hpp"
 #include "nuv/matrix/detail/matrix_access.hpp"
 #include "nuv/platform/rounding.hpp"
-#include "nuv/scalar/math1_sort.hpp"
 
 namespace nuv {
 inline namespace NUV_math2 {
