@@ -1,6 +1,8 @@
 // Nearest neighbours of one probe among 100,000 rows by 8 columns, k = 10, against a plain loop
 // over the same Euclidean distances (row-major array, best-k list with one rejecting
-// comparison). bench/knn_sklearn.py times scikit-learn's brute-force search on the same data.
+// comparison); and the mean distance of every row to its 10 nearest (MeanDistanceKNN) over the
+// first 10^4 and all 10^5 rows. bench/knn_sklearn.py times scikit-learn's brute-force and k-d
+// tree searches on the same data.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -83,5 +85,37 @@ void BM_KnnPlainLoop(benchmark::State& state) {
   state.counters["kth_dist"] = dist[kK - 1];
 }
 BENCHMARK(BM_KnnPlainLoop)->Unit(benchmark::kMillisecond);
+
+// The first state.range(0) rows of the data. Observed: Result has an OnChange handler, which
+// makes every row a full blocked scan of the others.
+void MeanDistance(benchmark::State& state, bool Observed) {
+  const std::vector<double> x = KnnData();
+  const auto rows = static_cast<int>(state.range(0));
+  nuv::TMatrix data(nullptr);
+  data.Resize(kCols, rows);
+  for (int i = 0; i < rows; ++i) {
+    for (int c = 0; c < kCols; ++c) {
+      data.SetVal(c + 1, i + 1, x[static_cast<std::size_t>(i) * kCols + c]);
+    }
+  }
+  nuv::TVector res(nullptr);
+  res.SetVecSize(rows);
+  if (Observed) res.SetOnChange([](nuv::TObject*) {});
+  for (auto _ : state) {
+    nuv::MeanDistanceKNN(&data, kK, 1, rows, res);
+    benchmark::ClobberMemory();
+  }
+  double sum = 0.0;
+  for (int i = 1; i <= rows; ++i) sum += res.GetVal(i);
+  state.counters["mean_of_means"] = sum / rows;
+}
+void BM_MeanDistanceKNN(benchmark::State& state) {
+  MeanDistance(state, false);
+}
+BENCHMARK(BM_MeanDistanceKNN)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+void BM_MeanDistanceKNNFullScan(benchmark::State& state) {
+  MeanDistance(state, true);
+}
+BENCHMARK(BM_MeanDistanceKNNFullScan)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

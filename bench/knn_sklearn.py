@@ -1,9 +1,11 @@
 #!/usr/bin/python3
-"""scikit-learn's brute-force nearest neighbours on the data of knn_bench.cpp, for comparison.
+"""scikit-learn's nearest neighbours on the data of knn_bench.cpp, for comparison.
 
-100,000 rows by 8 columns, one probe, k = 10, one thread. Prints the median of 5 runs in ms and
-the nearest row (1-based) with the k-th distance. Run with /usr/bin/python3; not needed by the
-build or the tests.
+100,000 rows by 8 columns, one probe, k = 10, one thread: the brute-force search, median of 5
+runs in ms, with the nearest row (1-based) and the k-th distance. Then the mean distance of every
+row to its 10 nearest (itself included, as MeanDistanceKNN counts it) over the first 10^4 and all
+10^5 rows, by brute force and by k-d tree, median of 3 runs, with the mean of the means. Run
+with /usr/bin/python3; not needed by the build or the tests.
 """
 import os
 
@@ -42,6 +44,20 @@ def main():
             times.append(time.perf_counter() - t0)
     print("scikit-learn brute force: median %.3f ms, nearest row %d, k-th distance %.6f"
           % (1e3 * float(np.median(times)), ix[0, 0] + 1, dist[0, -1]))
+    for rows in (10_000, ROWS):
+        for algorithm in ("brute", "kd_tree"):
+            times = []
+            with threadpool_limits(limits=1):
+                for _ in range(3):
+                    t0 = time.perf_counter()
+                    nn = NearestNeighbors(n_neighbors=K, algorithm=algorithm, n_jobs=1)
+                    nn.fit(x[:rows])
+                    dist, _ = nn.kneighbors(x[:rows])
+                    means = dist.mean(axis=1)
+                    times.append(time.perf_counter() - t0)
+            print("scikit-learn %s, mean distance to %d nearest, %d rows: median %.1f ms, "
+                  "mean of means %.9f" % (algorithm, K, rows, 1e3 * float(np.median(times)),
+                                          float(means.mean())))
 
 
 if __name__ == "__main__":

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <span>
 #include <vector>
 
 #include "nuv/analysis/detail/lsq.hpp"
@@ -13,39 +12,220 @@
 #include "nuv/base/usecount.hpp"
 #include "nuv/matrix/detail/matrix_access.hpp"
 #include "nuv/platform/rounding.hpp"
-#include "nuv/scalar/math1_sort.hpp"
 
 namespace nuv {
 inline namespace NUV_math2 {
 namespace {
-
-// Best-N list of distances (ascending) with the row of each, as the neighbour searches keep it:
-// a candidate goes in front of equal distances and a tie with the last entry displaces it.
-template <std::size_t N>
-struct TNeighbourList {
-  std::array<double, N> Dist;
-  std::array<Integer, N> Row;
-  TNeighbourList() {
-    Dist.fill(uc_MaxReal);
-    Row.fill(0);
-  }
-  void Offer(double d, Integer r) {
-    const Integer at = SortIntoArray(std::span<double>(Dist), d, true, true);
-    if (at >= 0) InsertIntoArray(std::span<Integer>(Row), r, at);
-  }
-};
-
-double RowDistance(TMatrix& Data, Integer r1, Integer r2) {
-  return detail::RootSumSqDiff([&](auto&& f) {
-    for (Integer c = 1; c <= Data.NrOfColumns(); ++c) f(Data.GetVal(c, r1), Data.GetVal(c, r2));
-  });
-}
 
 // The sum of squares s of a distance is safe where it lies well inside the normal range; a
 // row outside it (far beyond the data's unit, a near twin, or an exact one) is measured again
 // by the scaled sum.
 bool SafeSumSq(double s) {
   return s >= 0x1p-960 && s <= 0x1p960;
+}
+
+// The k (1..50) smallest distances offered, ascending. A distance enters when it is <= the
+// k-th; NaN and anything above uc_MaxReal never do. These are the values of the first k places
+// of the searches' neighbour list (a 51-place list ignores NaN and ∞ in its first 50 places),
+// whatever the order of the offers, so the search may visit rows in any order and skip rows
+// that could not enter.
+class TBestK {
+ public:
+  explicit TBestK(std::size_t k) : FK(k) { Reset(); }
+  void Reset() { std::fill_n(FDist.begin(), FK, uc_MaxReal); }
+  double Bound() const { return FDist[FK - 1]; }
+  void Offer(double d) {
+    if (!(d <= FDist[FK - 1])) return;
+    std::size_t at = FK - 1;
+    for (; at > 0 && d < FDist[at - 1]; --at) FDist[at] = FDist[at - 1];
+    FDist[at] = d;
+  }
+  double Mean() const {
+    double sum = 0.0;
+    for (std::size_t m = 0; m < FK; ++m) sum += FDist[m];
+    return sum / static_cast<double>(FK);
+  }
+
+ private:
+  std::size_t FK;
+  std::array<double, 50> FDist{};
+};
+
+// A sum of squares s whose root may be <= Bound is <= this; larger ones are skipped without a
+// root. Generous by 2^-40 against the roundings of the root and of Bound²; no filter where
+// Bound² might leave the normal range.
+double SumSqLimit(double Bound) {
+  if (!(Bound >= 0x1p-400 && Bound <= 0x1p400)) return std::numeric_limits<double>::infinity();
+  return Bound * Bound * (1.0 + 0x1p-40);
+}
+
+// Offers the distance of a pair whose plain sum of squares is s, computed column by column as
+// Σ (x - y)²; the pairs are measured again by the scaled sum where s is not safe, exactly as
+// detail::RootSumSqDiff does.
+template <class Visit>
+void OfferPair(double s, TBestK& best, double& limit, Visit&& pairs) {
+  if (!(s <= limit) && SafeSumSq(s)) return;
+  best.Offer(SafeSumSq(s) ? std::sqrt(s) : detail::RootSumSqDiff(pairs));
+  limit = SumSqLimit(best.Bound());
+}
+
+// Row i against rows First..Last, a block of rows at a time from the column-major cells.
+void ScanRows(const double* cells, std::size_t nr, std::size_t nc, std::size_t i, std::size_t first,
+              std::size_t last, TBestK& best, std::vector<double>& xi) {
+  for (std::size_t c = 0; c < nc; ++c) xi[c] = cells[c * nr + i];
+  constexpr std::size_t kBlock = 512;
+  std::array<double, kBlock> sum;
+  double limit = SumSqLimit(best.Bound());
+  for (std::size_t j0 = first; j0 <= last; j0 += kBlock) {
+    const std::size_t len = std::min(kBlock, last - j0 + 1);
+    std::fill_n(sum.begin(), len, 0.0);
+    for (std::size_t c = 0; c < nc; ++c) {
+      const double q = xi[c];
+      const double* x = cells + c * nr + j0;
+      for (std::size_t m = 0; m < len; ++m) {
+        const double t = q - x[m];
+        sum[m] += t * t;
+      }
+    }
+    for (std::size_t m = 0; m < len; ++m) {
+      OfferPair(sum[m], best, limit, [&](auto&& f) {
+        for (std::size_t c = 0; c < nc; ++c) f(xi[c], cells[c * nr + j0 + m]);
+      });
+    }
+  }
+}
+
+// A k-d tree over rows of moderate magnitude. A box is skipped when the sum of its squared
+// gaps to the query, taken column by column like a distance, is safe and its root exceeds the
+// current k-th distance: every row inside has a plain sum at least that large (rounding is
+// monotone and the terms are summed in the same order), hence a larger distance.
+class TKdTree {
+ public:
+  static constexpr std::size_t kLeaf = 16;
+
+  TKdTree(const double* cells, std::size_t nr, std::size_t nc, std::size_t first, std::size_t count)
+      : FNc(nc), FPts(count * nc), FRow(count) {
+    std::vector<std::size_t> perm(count);
+    for (std::size_t t = 0; t < count; ++t) perm[t] = first + t;
+    auto at = [&](std::size_t row, std::size_t c) { return cells[c * nr + row]; };
+    Build(perm, 0, count, at);
+    for (std::size_t t = 0; t < count; ++t) {
+      FRow[t] = perm[t];
+      for (std::size_t c = 0; c < nc; ++c) FPts[t * nc + c] = at(perm[t], c);
+    }
+  }
+
+  std::size_t Size() const { return FRow.size(); }
+  std::size_t RowAt(std::size_t t) const { return FRow[t]; }
+
+  // The k nearest distances of the t-th row in tree order.
+  void Search(std::size_t t, TBestK& best) const {
+    best.Reset();
+    double limit = SumSqLimit(best.Bound());
+    Visit(0, FPts.data() + t * FNc, best, limit);
+  }
+
+ private:
+  struct TNode {
+    std::size_t Begin, End;
+    std::size_t Left = 0, Right = 0;  // 0: a leaf (the root is never a child)
+  };
+
+  template <class At>
+  std::size_t Build(std::vector<std::size_t>& perm, std::size_t b, std::size_t e, At&& at) {
+    const std::size_t id = FNodes.size();
+    FNodes.push_back({b, e});
+    FLo.resize(FLo.size() + FNc);
+    FHi.resize(FHi.size() + FNc);
+    std::size_t split = 0;
+    double spread = 0.0;
+    for (std::size_t c = 0; c < FNc; ++c) {
+      double lo = at(perm[b], c), hi = lo;
+      for (std::size_t t = b + 1; t < e; ++t) {
+        const double v = at(perm[t], c);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+      FLo[id * FNc + c] = lo;
+      FHi[id * FNc + c] = hi;
+      if (hi - lo > spread) {
+        spread = hi - lo;
+        split = c;
+      }
+    }
+    if (e - b <= kLeaf || !(spread > 0.0)) return id;
+    const std::size_t mid = b + (e - b) / 2;
+    std::nth_element(perm.begin() + static_cast<std::ptrdiff_t>(b),
+                     perm.begin() + static_cast<std::ptrdiff_t>(mid),
+                     perm.begin() + static_cast<std::ptrdiff_t>(e),
+                     [&](std::size_t r1, std::size_t r2) { return at(r1, split) < at(r2, split); });
+    const std::size_t left = Build(perm, b, mid, at);
+    const std::size_t right = Build(perm, mid, e, at);
+    FNodes[id].Left = left;
+    FNodes[id].Right = right;
+    return id;
+  }
+
+  double GapSumSq(std::size_t id, const double* q) const {
+    const double* lo = FLo.data() + id * FNc;
+    const double* hi = FHi.data() + id * FNc;
+    double s = 0.0;
+    for (std::size_t c = 0; c < FNc; ++c) {
+      const double g = q[c] < lo[c] ? lo[c] - q[c] : (q[c] > hi[c] ? q[c] - hi[c] : 0.0);
+      s += g * g;
+    }
+    return s;
+  }
+
+  static bool Beyond(double gap, const TBestK& best) {
+    return gap >= 0x1p-960 && std::sqrt(gap) > best.Bound();
+  }
+
+  void Visit(std::size_t id, const double* q, TBestK& best, double& limit) const {
+    // k rows at distance 0 (equal rows): nothing else can change the list's values.
+    if (best.Bound() == 0.0) return;
+    const TNode& node = FNodes[id];
+    if (node.Left == 0) {
+      for (std::size_t t = node.Begin; t < node.End; ++t) {
+        const double* p = FPts.data() + t * FNc;
+        double s = 0.0;
+        for (std::size_t c = 0; c < FNc; ++c) {
+          const double d = q[c] - p[c];
+          s += d * d;
+        }
+        OfferPair(s, best, limit, [&](auto&& f) {
+          for (std::size_t c = 0; c < FNc; ++c) f(q[c], p[c]);
+        });
+      }
+      return;
+    }
+    const double gl = GapSumSq(node.Left, q);
+    const double gr = GapSumSq(node.Right, q);
+    const std::size_t near = gl <= gr ? node.Left : node.Right;
+    const std::size_t far = gl <= gr ? node.Right : node.Left;
+    if (!Beyond(std::min(gl, gr), best)) Visit(near, q, best, limit);
+    if (!Beyond(std::max(gl, gr), best)) Visit(far, q, best, limit);
+  }
+
+  std::size_t FNc;
+  std::vector<double> FPts;  // row-major, in tree order
+  std::vector<std::size_t> FRow;
+  std::vector<TNode> FNodes;
+  std::vector<double> FLo, FHi;  // each node's box, FNc values per node
+};
+
+// The tree needs finite values small enough that no plain sum over its columns can leave the
+// safe range from above, and few enough columns to pay.
+bool TreeFits(const double* cells, std::size_t nr, std::size_t nc, std::size_t first,
+              std::size_t count) {
+  if (nc < 1 || nc > 16 || count < 64) return false;
+  for (std::size_t c = 0; c < nc; ++c) {
+    const double* x = cells + c * nr + first;
+    for (std::size_t m = 0; m < count; ++m) {
+      if (!(std::fabs(x[m]) <= 0x1p400)) return false;
+    }
+  }
+  return true;
 }
 
 // (distance / width)² from the plain sum of squares s where it and width² are safe, else from
@@ -73,12 +253,31 @@ void MeanDistanceKNN(TMatrix* Data, Integer k, Integer FirstRow, Integer LastRow
   k = std::min(k, n);
   // Fewer rows than k would average unfilled list entries.
   k = std::min(k, LastRow - FirstRow + 1);
+  const auto nr = static_cast<std::size_t>(n);
+  const auto nc = static_cast<std::size_t>(std::max<Integer>(Data->NrOfColumns(), 0));
+  const double* cells = nc > 0 ? detail::TMatrixAccess::Cells(*Data) : nullptr;
+  const auto first = static_cast<std::size_t>(FirstRow - 1);
+  const auto count = static_cast<std::size_t>(LastRow - FirstRow + 1);
+  TBestK best(static_cast<std::size_t>(k));
+  // Result's handler may change the data's values between rows: then each row is measured
+  // from the cells as they are when its turn comes.
+  if (!Result.OnChange() && TreeFits(cells, nr, nc, first, count)) {
+    const TKdTree tree(cells, nr, nc, first, count);
+    std::vector<double> mean(count);
+    for (std::size_t t = 0; t < tree.Size(); ++t) {
+      tree.Search(t, best);
+      mean[tree.RowAt(t) - first] = best.Mean();
+    }
+    for (std::size_t m = 0; m < count; ++m) {
+      Result.SetVal(FirstRow + static_cast<Integer>(m), mean[m]);
+    }
+    return;
+  }
+  std::vector<double> xi(nc);
   for (Integer i = FirstRow; i <= LastRow; ++i) {
-    TNeighbourList<51> list;
-    for (Integer j = FirstRow; j <= LastRow; ++j) list.Offer(RowDistance(*Data, i, j), j);
-    double sum = 0.0;
-    for (Integer m = 0; m < k; ++m) sum += list.Dist[static_cast<std::size_t>(m)];
-    Result.SetVal(i, sum / k);
+    best.Reset();
+    ScanRows(cells, nr, nc, static_cast<std::size_t>(i - 1), first, first + count - 1, best, xi);
+    Result.SetVal(i, best.Mean());
   }
 }
 

@@ -22,7 +22,9 @@ using TCalcDistFunc = double (*)(std::int32_t RowIx);
 
 /// For each row i of FirstRow..LastRow (clamped, put in order), Result(i) := the mean Euclidean
 /// distance to its k nearest rows of that range, itself included (so k = 1 gives 0). k is
-/// clamped to 1..50 and to the number of rows in the range. Result is not resized.
+/// clamped to 1..50 and to the number of rows in the range. Result is not resized. Distances
+/// that are NaN or above uc_MaxReal (from NaN or ∞ cells) never count; where fewer than k are
+/// left, uc_MaxReal stands in for each missing one.
 void MeanDistanceKNN(TMatrix* Data, Integer k, Integer FirstRow, Integer LastRow, TVector& Result);
 
 /// The k nearest rows FirstRow..LastRow (not clamped) to Probe: Neighbors(1, n) := row index,

@@ -29,6 +29,62 @@ Integer GrownAllocation(Integer NumAllocated, Integer AllocBy) noexcept {
   return grown > kMaxInt ? -1 : static_cast<Integer>(grown);
 }
 
+// The bookkeeping after the list has grown one entry at a time to Count entries (each insert
+// into a full list adds AllocBy), or -1 beyond the 32-bit range.
+Integer AllocationFor(Integer NumAllocated, Integer AllocBy, std::int64_t Count) noexcept {
+  if (Count <= NumAllocated) return NumAllocated;
+  const std::int64_t steps = (Count - NumAllocated + AllocBy - 1) / AllocBy;
+  const std::int64_t grown = NumAllocated + steps * AllocBy;
+  return grown > kMaxInt ? -1 : static_cast<Integer>(grown);
+}
+
+bool SamePlace(const TSpMatElemInt& a, const TSpMatElemInt& b) noexcept {
+  return a.colidx == b.colidx && a.rowidx == b.rowidx;
+}
+
+// Sorts entries by (column, row), keeping equal places in their order: a radix sort on the
+// 16-bit digits of the place that not all entries share, or a merge sort for short lists and
+// when no scratch memory can be had (stable_sort then merges in place; it does not throw).
+void StableSortByPlace(std::vector<TSpMatElemInt>& v) noexcept {
+  auto before = [](const TSpMatElemInt& a, const TSpMatElemInt& b) {
+    return Before(a, b.colidx, b.rowidx);
+  };
+  if (v.size() < 1024) {
+    std::stable_sort(v.begin(), v.end(), before);
+    return;
+  }
+  // Indices are positive, so the key orders as the place does.
+  auto key = [](const TSpMatElemInt& e) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(e.colidx)) << 32 |
+           static_cast<std::uint32_t>(e.rowidx);
+  };
+  std::vector<TSpMatElemInt> scratch;
+  std::vector<std::uint32_t> slot;
+  try {
+    scratch.resize(v.size());
+    slot.resize(std::size_t{1} << 16);
+  } catch (...) {
+    std::stable_sort(v.begin(), v.end(), before);
+    return;
+  }
+  const std::uint64_t k0 = key(v[0]);
+  std::uint64_t differ = 0;
+  for (const TSpMatElemInt& e : v) differ |= key(e) ^ k0;
+  TSpMatElemInt* src = v.data();
+  TSpMatElemInt* dst = scratch.data();
+  for (int shift = 0; shift < 64; shift += 16) {
+    if (((differ >> shift) & 0xFFFFu) == 0) continue;
+    std::fill(slot.begin(), slot.end(), 0u);
+    for (std::size_t i = 0; i < v.size(); ++i) ++slot[(key(src[i]) >> shift) & 0xFFFFu];
+    std::uint32_t start = 0;
+    for (std::uint32_t& n : slot) start += std::exchange(n, start);
+    for (std::size_t i = 0; i < v.size(); ++i)
+      dst[slot[(key(src[i]) >> shift) & 0xFFFFu]++] = src[i];
+    std::swap(src, dst);
+  }
+  if (src != v.data()) std::copy(src, src + v.size(), v.data());
+}
+
 }  // namespace
 
 TIntMatrix::TIntMatrix(TComponent* AOwner) : TMatrixContainer(AOwner) {
@@ -55,6 +111,50 @@ void TIntMatrix::SetEmptyBox() noexcept {
   FSparseHighCol = 1;
   FSparseLowRow = kMaxInt;
   FSparseHighRow = 1;
+}
+
+void TIntMatrix::Settle() const noexcept {
+  if (!FHasPending.load(std::memory_order_acquire)) return;
+  // Concurrent readers of a const matrix may all arrive here; one merges.
+  const std::lock_guard<std::mutex> lock(FSettleLock);
+  if (!FHasPending.load(std::memory_order_relaxed)) return;
+  SettleLocked();
+  FHasPending.store(false, std::memory_order_release);
+}
+
+void TIntMatrix::SettleLocked() const noexcept {
+  // Stable, so that of equal places the last written comes last and is kept.
+  StableSortByPlace(FPending);
+  std::size_t fresh = 0;
+  for (std::size_t i = 0; i < FPending.size(); ++i) {
+    if (i + 1 < FPending.size() && SamePlace(FPending[i], FPending[i + 1])) continue;
+    FPending[fresh++] = FPending[i];
+  }
+  // No gathered place is in the list, so the merge only interleaves; from the back, in the
+  // room SetVal reserved.
+  std::size_t i = static_cast<std::size_t>(FSparseNumElem);
+  std::size_t j = fresh;
+  const std::size_t total = i + j;
+  SpMat.resize(total);
+  std::size_t out = total;
+  while (j > 0) {
+    const TSpMatElemInt& p = FPending[j - 1];
+    if (i > 0 && Before(p, SpMat[i - 1].colidx, SpMat[i - 1].rowidx)) {
+      SpMat[--out] = SpMat[--i];
+    } else {
+      SpMat[--out] = p;
+      --j;
+    }
+  }
+  FNumAllocated =
+      AllocationFor(FNumAllocated, FAllocBy, static_cast<std::int64_t>(total));  // SetVal checked
+  FSparseNumElem = static_cast<Integer>(total);
+  std::vector<TSpMatElemInt>().swap(FPending);
+}
+
+void TIntMatrix::DropPending() noexcept {
+  std::vector<TSpMatElemInt>().swap(FPending);
+  FHasPending.store(false, std::memory_order_release);
 }
 
 void TIntMatrix::Changed() {
@@ -97,6 +197,7 @@ Integer TIntMatrix::GetVal(Integer Nc, Integer Nr) const noexcept {
   if (Nc < FSparseLowCol || Nc > FSparseHighCol || Nr < FSparseLowRow || Nr > FSparseHighRow) {
     return 0;
   }
+  Settle();
   const std::size_t k = LowerBound(Nc, Nr);
   if (k < static_cast<std::size_t>(FSparseNumElem) && SpMat[k].colidx == Nc &&
       SpMat[k].rowidx == Nr) {
@@ -113,29 +214,61 @@ void TIntMatrix::SetVal(Integer Nc, Integer Nr, Integer Value) {
     return;
   }
   if (Nc < 1 || Nr < 1 || Nc > detail::kMaxExtent || Nr > detail::kMaxExtent) return;
-  const std::size_t k = LowerBound(Nc, Nr);
+  std::size_t k = LowerBound(Nc, Nr);
   if (k < static_cast<std::size_t>(FSparseNumElem) && SpMat[k].colidx == Nc &&
       SpMat[k].rowidx == Nr) {
     SpMat[k].value = Value;
     Changed();
     return;
   }
-  if (FSparseNumElem == kMaxInt) Raise("not enough memory on heap");
-  Integer allocated = FNumAllocated;
-  if (allocated < FSparseNumElem + 1) {
-    allocated = GrownAllocation(allocated, FAllocBy);
-    if (allocated < 0) Raise("not enough memory on heap");
+  // A place new to the merged list is gathered aside (an earlier gathered write of it is
+  // superseded at the merge), unless it simply goes to the end of a list with nothing
+  // gathered. Near the 32-bit limits the exact count decides whether the list may grow: then
+  // the gathered entries are merged first and the place inserted directly.
+  const auto upper =
+      static_cast<std::int64_t>(FSparseNumElem) + static_cast<std::int64_t>(FPending.size()) + 1;
+  const bool append = FPending.empty() && k == static_cast<std::size_t>(FSparseNumElem);
+  if (!FPending.empty() && FPending.back().colidx == Nc && FPending.back().rowidx == Nr) {
+    FPending.back().value = Value;  // the same place again: no second entry to merge
+  } else if (!append && upper < kMaxInt && AllocationFor(FNumAllocated, FAllocBy, upper) >= 0) {
+    try {
+      const auto need = static_cast<std::size_t>(upper);
+      if (SpMat.capacity() < need) SpMat.reserve(std::max(need, 2 * SpMat.capacity()));
+      FPending.push_back(TSpMatElemInt{Nc, Nr, Value});
+    } catch (const std::bad_alloc&) {
+      Raise("not enough memory on heap");
+    } catch (const std::length_error&) {
+      Raise("not enough memory on heap");
+    }
+    FHasPending.store(true, std::memory_order_release);
+  } else {
+    if (!FPending.empty()) {
+      Settle();
+      k = LowerBound(Nc, Nr);
+      if (k < static_cast<std::size_t>(FSparseNumElem) && SpMat[k].colidx == Nc &&
+          SpMat[k].rowidx == Nr) {
+        SpMat[k].value = Value;
+        Changed();
+        return;
+      }
+    }
+    if (FSparseNumElem == kMaxInt) Raise("not enough memory on heap");
+    Integer allocated = FNumAllocated;
+    if (allocated < FSparseNumElem + 1) {
+      allocated = GrownAllocation(allocated, FAllocBy);
+      if (allocated < 0) Raise("not enough memory on heap");
+    }
+    try {
+      SpMat.resize(static_cast<std::size_t>(FSparseNumElem));
+      SpMat.insert(SpMat.begin() + static_cast<std::ptrdiff_t>(k), TSpMatElemInt{Nc, Nr, Value});
+    } catch (const std::bad_alloc&) {
+      Raise("not enough memory on heap");
+    } catch (const std::length_error&) {
+      Raise("not enough memory on heap");
+    }
+    FNumAllocated = allocated;
+    ++FSparseNumElem;
   }
-  try {
-    SpMat.resize(static_cast<std::size_t>(FSparseNumElem));
-    SpMat.insert(SpMat.begin() + static_cast<std::ptrdiff_t>(k), TSpMatElemInt{Nc, Nr, Value});
-  } catch (const std::bad_alloc&) {
-    Raise("not enough memory on heap");
-  } catch (const std::length_error&) {
-    Raise("not enough memory on heap");
-  }
-  FNumAllocated = allocated;
-  ++FSparseNumElem;
   FSparseLowCol = std::min(FSparseLowCol, Nc);
   FSparseHighCol = std::max(FSparseHighCol, Nc);
   FSparseLowRow = std::min(FSparseLowRow, Nr);
@@ -161,6 +294,7 @@ std::vector<Integer> TIntMatrix::NewStore(Integer Cols, Integer Rows) const {
 }
 
 bool TIntMatrix::Resize(Integer Nc, Integer Nr) {
+  Settle();
   if (!MayResize()) return false;
   if (Nc == FNCol && Nr == FNRow) return false;
   Nc = std::max<Integer>(Nc, 0);
@@ -252,6 +386,7 @@ void TIntMatrix::ArrayToSparse(Integer AllocBy) {
 
 void TIntMatrix::SparseToArray() {
   if (!FIsSparse || !MayResize()) return;
+  Settle();
   const Integer cols = FSparseHighCol;
   const Integer rows = FSparseHighRow;
   // Fresh store of exactly the box's highs: nothing dense is kept.
@@ -280,11 +415,13 @@ void TIntMatrix::Fill(Integer value) {
       for (Integer r = 1; r <= FNRow; ++r) Mat[Index(c, r)] = value;
     }
   } else if (value == 0) {
+    DropPending();
     std::vector<TSpMatElemInt>().swap(SpMat);
     FNumAllocated = FAllocBy;
     FSparseNumElem = 0;
     SetEmptyBox();
   } else {
+    Settle();
     for (Integer k = 0; k < FSparseNumElem; ++k) SpMat[static_cast<std::size_t>(k)].value = value;
   }
   Changed();
@@ -301,6 +438,7 @@ bool TIntMatrix::Transpose() {
   // Sizes and entry places change, so a running call that uses the matrix refuses it.
   if (!MayResize()) return false;
   if (FIsSparse) {
+    Settle();
     for (Integer k = 0; k < FSparseNumElem; ++k) {
       TSpMatElemInt& e = SpMat[static_cast<std::size_t>(k)];
       std::swap(e.colidx, e.rowidx);
@@ -358,6 +496,7 @@ void TIntMatrix::Clone(TIntMatrix* MatSource) {
   if (FIsSparse) {
     // The list is replaced: refused like a resize while a call uses the matrix.
     if (!MayResize()) return;
+    MatSource->Settle();
     std::vector<TSpMatElemInt> entries;
     try {
       entries.assign(MatSource->SpMat.begin(),
@@ -365,6 +504,7 @@ void TIntMatrix::Clone(TIntMatrix* MatSource) {
     } catch (const std::bad_alloc&) {
       Raise("not enough memory on heap");
     }
+    DropPending();
     SpMat.swap(entries);
     FNumAllocated = MatSource->FNumAllocated;
     FAllocBy = MatSource->FAllocBy;

@@ -5,8 +5,10 @@
 // may change values but not sizes or the storage mode; freeing the matrix from such code while
 // the call uses it is undefined.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -80,7 +82,8 @@ class TIntMatrix : public detail::TMatrixContainer {
   /// Sparse: any Nc, Nr in 1..2^31 - 2 is stored (0 too, as an entry; others are ignored, no
   /// event); a new entry widens the bounding box and sets the sizes to its highest column and
   /// row. Fires OnChange. Growing the list beyond memory raises ENUVMatrixError "not enough memory
-  /// on heap" (component message).
+  /// on heap" (component message). New entries cost O(log n) each in any order: they are merged
+  /// into the sorted list when it is next read.
   void SetVal(Integer Nc, Integer Nr, Integer Value);
 
   // ---- sizes ----
@@ -285,6 +288,13 @@ class TIntMatrix : public detail::TMatrixContainer {
   /// Position (0-based) of the first entry at or after (Nc, Nr); FSparseNumElem when none is.
   std::size_t LowerBound(Integer Nc, Integer Nr) const noexcept;
   void SetEmptyBox() noexcept;
+  /// Merges the gathered new entries into the sorted list (a later write of a place wins) and
+  /// brings the count and growth bookkeeping up to date. Never allocates: SetVal reserved the
+  /// room.
+  void Settle() const noexcept;
+  void SettleLocked() const noexcept;
+  /// Drops the gathered new entries unmerged (the list is being replaced or emptied).
+  void DropPending() noexcept;
 
   Integer FNCol = 1;
   Integer FNRow = 1;
@@ -292,14 +302,22 @@ class TIntMatrix : public detail::TMatrixContainer {
   bool FIsSparse = false;
   // Growth bookkeeping of the entry list, as the list would be allocated; SpMat itself holds
   // only the entries in use, so a large AllocBy commits no memory.
-  Integer FNumAllocated = 0;
+  mutable Integer FNumAllocated = 0;
   Integer FAllocBy = 1;
-  Integer FSparseNumElem = 0;
+  mutable Integer FSparseNumElem = 0;
   Integer FSparseLowCol = 2147483647;
   Integer FSparseHighCol = 1;
   Integer FSparseLowRow = 2147483647;
   Integer FSparseHighRow = 1;
-  std::vector<TSpMatElemInt> SpMat;  // entry k (1-based) at index k - 1
+  mutable std::vector<TSpMatElemInt> SpMat;  // entry k (1-based) at index k - 1
+  // New places written by SetVal, in call order, merged into SpMat by the next reader that
+  // walks the list or looks a place up (Settle), so inserts in any order cost O(log n) each.
+  // SpMat, the count and the growth bookkeeping describe the merged list only; the bounding
+  // box and the sizes already include the gathered entries. A place is gathered only while
+  // SpMat lacks it.
+  mutable std::vector<TSpMatElemInt> FPending;
+  mutable std::atomic<bool> FHasPending{false};
+  mutable std::mutex FSettleLock;
   // Dense cells, column-major: column c, row r at (c - 1)·FAllocRows + r - 1. The store holds
   // FAllocCols by FAllocRows cells (max(1, size) after a Resize, the box highs after
   // SparseToArray, none in sparse mode).
@@ -316,10 +334,19 @@ namespace detail {
 /// Read access to the private bookkeeping of TIntMatrix for tests and the library's own code.
 struct TIntMatrixAccess {
   static bool IsSparse(const TIntMatrix& M) noexcept { return M.FIsSparse; }
-  static Integer NumAllocated(const TIntMatrix& M) noexcept { return M.FNumAllocated; }
+  static Integer NumAllocated(const TIntMatrix& M) noexcept {
+    M.Settle();
+    return M.FNumAllocated;
+  }
   static Integer AllocBy(const TIntMatrix& M) noexcept { return M.FAllocBy; }
-  static Integer SparseNumElem(const TIntMatrix& M) noexcept { return M.FSparseNumElem; }
-  static const std::vector<TSpMatElemInt>& Entries(const TIntMatrix& M) noexcept { return M.SpMat; }
+  static Integer SparseNumElem(const TIntMatrix& M) noexcept {
+    M.Settle();
+    return M.FSparseNumElem;
+  }
+  static const std::vector<TSpMatElemInt>& Entries(const TIntMatrix& M) noexcept {
+    M.Settle();
+    return M.SpMat;
+  }
   /// Bounding box as (low col, high col, low row, high row).
   static void Box(const TIntMatrix& M, Integer& LowCol, Integer& HighCol, Integer& LowRow,
                   Integer& HighRow) noexcept {

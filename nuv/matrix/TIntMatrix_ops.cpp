@@ -147,6 +147,7 @@ bool TIntMatrix::Add(TIntMatrix* MatB) {
     for (std::size_t x = 0; x < cells; ++x) Mat[x] = WrapAdd(Mat[x], MatB->Mat[x]);
   } else {
     if (FNCol < MatB->FSparseHighCol || FNRow < MatB->FSparseHighRow) return false;
+    MatB->Settle();
     for (Integer k = 0; k < MatB->FSparseNumElem; ++k) {
       const TSpMatElemInt e = MatB->SpMat[static_cast<std::size_t>(k)];
       Integer& cell = Mat[Index(e.colidx, e.rowidx)];

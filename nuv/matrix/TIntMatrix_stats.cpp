@@ -151,6 +151,7 @@ Integer TIntMatrix::Sum(Integer LoC, Integer LoR, Integer HiC, Integer HiR) cons
   auto s = std::uint32_t{0};
   if (FIsSparse) {
     if (b.Empty()) return 0;
+    Settle();
     for (Integer k = 0; k < FSparseNumElem; ++k) {
       const TSpMatElemInt& e = SpMat[static_cast<std::size_t>(k)];
       if (b.Holds(e.colidx, e.rowidx)) s += static_cast<std::uint32_t>(e.value);
@@ -166,6 +167,7 @@ Integer TIntMatrix::Trace() const {
   auto s = std::uint32_t{0};
   if (FIsSparse) {
     if (FSparseHighCol != FSparseHighRow) return 0;
+    Settle();
     for (Integer k = 0; k < FSparseNumElem; ++k) {
       const TSpMatElemInt& e = SpMat[static_cast<std::size_t>(k)];
       if (e.colidx == e.rowidx) s += static_cast<std::uint32_t>(e.value);
@@ -193,6 +195,7 @@ void TIntMatrix::MinMax(Integer LowCol, Integer LowRow, Integer HighCol, Integer
   };
   const TIntBox b = MakeIntBox(*this, LowCol, LowRow, HighCol, HighRow);
   if (FIsSparse) {
+    Settle();
     for (Integer k = 0; k < FSparseNumElem && !b.Empty(); ++k) {
       const TSpMatElemInt& e = SpMat[static_cast<std::size_t>(k)];
       if (b.Holds(e.colidx, e.rowidx)) visit(e.value);
