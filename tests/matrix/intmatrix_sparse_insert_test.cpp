@@ -58,7 +58,8 @@ void ExpectSame(const TIntMatrix& m, const Model& model) {
 
 TEST(TIntMatrixSparseInsert, AnyOrderGivesTheSortedList) {
   // order: 0 as drawn, 1 sorted, 2 reversed. span 0: indices over all 16-bit digits of 31
-  // bits, else 0..span (0 is refused). Repeats and zeros come with the draws.
+  // bits up to the largest extent 2^31 - 2, else 0..span (0 is refused). Repeats and zeros come
+  // with the draws.
   struct Case {
     unsigned seed;
     int writes, order;
@@ -76,7 +77,7 @@ TEST(TIntMatrixSparseInsert, AnyOrderGivesTheSortedList) {
       if (k.span > 0) return static_cast<Integer>(gen() % static_cast<unsigned>(k.span + 1));
       const unsigned pick = gen() % 4;
       if (pick < 2) return static_cast<Integer>(gen() % (pick == 0 ? 7u : 70000u) + 1);
-      return static_cast<Integer>(pick == 2 ? 2147483647 - gen() % 5 : gen() % 2147483647 + 1);
+      return static_cast<Integer>(pick == 2 ? 2147483646 - gen() % 5 : gen() % 2147483646 + 1);
     };
     std::vector<Write> w;
     for (int i = 0; i < k.writes; ++i) {
