@@ -11,6 +11,7 @@
 
 #include "nuv/datatable/NUV_datatable.hpp"
 #include "nuv/scalar/detail/selection.hpp"
+#include "tests/support/support.hpp"
 
 namespace nuv {
 namespace {
@@ -19,8 +20,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 bool Same(double a, double b) {
-  return (std::isnan(a) && std::isnan(b)) ||
-         std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  return test::SameOrBothNaN(a, b);
 }
 
 TEST(TDataTableOrder, RowSortPutsNaNKeysLastAndMovesNamesAlong) {

@@ -13,6 +13,7 @@
 #include "nuv/matrix/TMatrix.hpp"
 #include "nuv/scalar/TVector.hpp"
 #include "nuv/scalar/detail/selection.hpp"
+#include "tests/support/support.hpp"
 
 namespace nuv {
 namespace {
@@ -21,8 +22,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 bool Same(double a, double b) {
-  return (std::isnan(a) && std::isnan(b)) ||
-         std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  return test::SameOrBothNaN(a, b);
 }
 
 bool SameAll(const std::vector<double>& a, const std::vector<double>& b) {

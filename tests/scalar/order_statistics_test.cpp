@@ -15,6 +15,7 @@
 #include "nuv/scalar/NUV_vector.hpp"
 #include "nuv/scalar/detail/selection.hpp"
 #include "nuv/scalar/math1_sort.hpp"
+#include "tests/support/support.hpp"
 
 namespace nuv {
 namespace {
@@ -22,10 +23,8 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// The same bits, or both NaN.
 bool Same(double a, double b) {
-  return (std::isnan(a) && std::isnan(b)) ||
-         std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  return test::SameOrBothNaN(a, b);
 }
 
 // The reference order: numbers by operator<, then every NaN.

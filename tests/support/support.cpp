@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -31,6 +32,11 @@ std::int64_t Ordered(double x) {
   return bits < 0 ? std::numeric_limits<std::int64_t>::min() - bits : bits;
 }
 }  // namespace
+
+bool SameOrBothNaN(double a, double b) {
+  return (std::isnan(a) && std::isnan(b)) ||
+         std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
 
 std::uint64_t UlpDistance(double a, double b) {
   if (std::isnan(a) || std::isnan(b)) return UINT64_MAX;

@@ -79,6 +79,10 @@ class HookGuard {
 inline constexpr double kSentinel = -98765.4321;
 inline constexpr Integer kIntSentinel = -987654321;
 
+/// a and b are the same double to the bit, or both NaN: what a fast path must give where it
+/// replaces a slow one.
+bool SameOrBothNaN(double a, double b);
+
 /// Number of representable doubles between a and b (huge for NaN or opposite infinities).
 std::uint64_t UlpDistance(double a, double b);
 
