@@ -64,7 +64,7 @@ int ThreadsThatFit(int Want) {
 }
 
 // Runs Body in a child process under the address-space limit; Body gives the exit code.
-int InLimitedChild(const std::function<int()>& Body) {
+[[maybe_unused]] int InLimitedChild(const std::function<int()>& Body) {
   const pid_t pid = fork();
   if (pid == 0) {
     int code = kThrew;
@@ -85,7 +85,7 @@ int InLimitedChild(const std::function<int()>& Body) {
   return WEXITSTATUS(status);
 }
 
-bool SameBits(const TMatrix& a, const TMatrix& b) {
+[[maybe_unused]] bool SameBits(const TMatrix& a, const TMatrix& b) {
   if (a.NrOfColumns() != b.NrOfColumns() || a.NrOfRows() != b.NrOfRows()) return false;
   for (Integer c = 1; c <= a.NrOfColumns(); ++c) {
     for (Integer r = 1; r <= a.NrOfRows(); ++r) {
