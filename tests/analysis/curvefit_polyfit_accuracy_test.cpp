@@ -1,6 +1,7 @@
-// CalcPolyFit against certified coefficients (exact rational solutions of the stored data,
-// tests/reference/polyfit_reference.py): NIST's Wampler1 and Wampler3, and a degree-10 set of
-// Filip's difficulty. Scored by the log relative error LRE = -log10(|k - c|/|c|), 15.9 at best.
+// CalcPolyFit against certified coefficients (exact rational solutions, of the stored data or
+// of NIST's decimals; tests/reference/polyfit_reference.py): NIST's Wampler1, Wampler3, Pontius
+// and Filip, and a degree-10 set of Filip's difficulty. Scored by the log relative error
+// LRE = -log10(|k - c|/|c|), 15.9 at best.
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -24,8 +25,14 @@ TEST(TCurveFitPolyAccuracy, CertifiedSetsInRawPowers) {
   // Least LRE over the coefficients. The peers on the raw design (LAPACK's driver, GSL's
   // balanced SVD) reach 9.8 on Wampler1 and 10.2 on Wampler3; the expansion from the centred
   // solve alone gave 8.9 and 8.8. The degree-10 set must keep what the centred solve gives.
-  const std::map<std::string, double> minLre{
-      {"wampler1", 13.0}, {"wampler3", 11.0}, {"filiplike", 13.0}};
+  // Pontius and Filip against NIST's certified values: 13.51 and 13.89 here, where the doubles
+  // nearest the printed decimals allow 13.5 and 14.2; the raw design gives 6.24 and 6.10 with
+  // numpy.linalg.lstsq (rcond 1e-30 on Filip), 12.12 and 7.54 with GSL's multifit_linear.
+  const std::map<std::string, double> minLre{{"wampler1", 13.0},
+                                             {"wampler3", 11.0},
+                                             {"filiplike", 13.0},
+                                             {"pontius", 13.0},
+                                             {"filip", 13.4}};
   std::ifstream in(test::ReferencePath("polyfit_reference.txt"));
   ASSERT_TRUE(in.good());
   int sets = 0;
@@ -52,7 +59,7 @@ TEST(TCurveFitPolyAccuracy, CertifiedSetsInRawPowers) {
     EXPECT_GE(least, minLre.at(name));
     ++sets;
   }
-  EXPECT_EQ(sets, 3);
+  EXPECT_EQ(sets, 5);
 }
 
 }  // namespace

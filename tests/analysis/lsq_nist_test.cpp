@@ -114,14 +114,24 @@ std::vector<double> Deviations(const TSet& s, const std::vector<double>& coef,
 // on these data: Longley 11.6, Wampler1 9.2, Wampler2 12.5, Wampler3 9.5 (10.2 reported for
 // GSL elsewhere), Wampler4 8.0, Wampler5 6.0, PontiusLike 11.6; deviations 13.4, 13.4 to 13.1,
 // 10.7). PseudoInverse·y cannot refine on its residual and keeps the peers' bound alone.
+// Norris, Pontius and Filip sit half a digit below what the solve gets (13.98/14.00,
+// 13.50/13.80, 8.28/8.53; PseudoInverse·y 12.42, 12.74, 8.85). The doubles nearest NIST's
+// decimals move the exact solution by 10^-14.0, 10^-13.5 and 10^-14.2: Norris and Pontius are
+// solved to their data. Peers on the same raw design: numpy.linalg.lstsq 12.24/14.00,
+// 6.24/9.16 and, keeping all singular values (rcond 1e-30), 6.10/1.91 on Filip (its default
+// rcond drops one: -0.03); GSL 2.7 multifit_linear 12.27/14.19, 12.12/13.12, 7.54/7.56.
+// Filip's raw design has condition 1.8e15, so PseudoInverse's default threshold drops its
+// smallest singular value: a caller who knows the design has full rank keeps all (Threshold).
 struct TWant {
   const char* Name;
   double Coef, Sd, Pinv;
+  double Threshold = 0.0;
 };
 constexpr TWant kWant[] = {
-    {"Longley", 12.0, 12.0, 11.1}, {"Wampler1", 12.0, 0.0, 8.7}, {"Wampler2", 12.0, 0.0, 12.0},
-    {"Wampler3", 9.7, 12.0, 9.0},  {"Wampler4", 7.6, 12.0, 7.6}, {"Wampler5", 5.6, 12.0, 5.6},
-    {"NoInt1", 12.0, 12.0, 12.0},  {"NoInt2", 12.0, 12.0, 12.0}, {"PontiusLike", 12.0, 11.0, 11.1},
+    {"Longley", 12.0, 12.0, 11.1}, {"Wampler1", 12.0, 0.0, 8.7},  {"Wampler2", 12.0, 0.0, 12.0},
+    {"Wampler3", 9.7, 12.0, 9.0},  {"Wampler4", 7.6, 12.0, 7.6},  {"Wampler5", 5.6, 12.0, 5.6},
+    {"NoInt1", 12.0, 12.0, 12.0},  {"NoInt2", 12.0, 12.0, 12.0},  {"PontiusLike", 12.0, 11.0, 11.1},
+    {"Norris", 13.5, 13.5, 12.0},  {"Pontius", 13.0, 13.3, 12.3}, {"Filip", 7.8, 8.0, 8.3, 1e-300},
 };
 
 TEST(LeastSquaresNist, SolveReachesPeerDigits) {
@@ -152,7 +162,7 @@ TEST(LeastSquaresNist, SolveReachesPeerDigits) {
     }
     ++count;
   }
-  EXPECT_EQ(count, 9);
+  EXPECT_EQ(count, 12);
 }
 
 TEST(LeastSquaresNist, PseudoInverseTimesYReachesPeerDigits) {
@@ -164,7 +174,7 @@ TEST(LeastSquaresNist, PseudoInverseTimesYReachesPeerDigits) {
     TMatrix A(nullptr), P(nullptr);
     TVector y(nullptr);
     Design(s, A, y);
-    ASSERT_TRUE(PseudoInverse(&A, P, 0.0));
+    ASSERT_TRUE(PseudoInverse(&A, P, want->Threshold));
     std::vector<double> coef;
     for (int r = 1; r <= s.P; ++r) {
       double c = 0.0;

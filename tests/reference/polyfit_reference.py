@@ -15,12 +15,19 @@ coefficients are exact before their final rounding. One line per set:
 - filiplike: 82 points at x in [-8.78, -3.13] fitted by a degree-10 polynomial, the kind of
   difficulty of NIST's Filip (a raw-power design of condition about 1e15), with smooth y plus a
   fixed pseudo-random wobble.
-Numbers are written with repr, so they round-trip exactly.
+- pontius, filip: NIST StRD Pontius (quadratic, loads to 3e6) and Filip (degree 10), data
+  and certified coefficients from nist_lsq_reference.py: the coefficients solve the decimal
+  data exactly and are checked there against NIST's published 15 digits. The doubles nearest
+  those decimals move Filip's exact solution by 10^-14.2 and Pontius's by 10^-13.5 relative,
+  the most a solver given the doubles can be expected to match.
+Numbers are written with repr, so they round-trip exactly; the NIST data as NIST prints them.
 """
 
 import math
 import os
 from fractions import Fraction
+
+import nist_lsq_reference as nist
 
 
 def lsq(xs, ys, order):
@@ -68,6 +75,15 @@ def main():
             assert all(c == 1 for c in k), name
         vals = [repr(v) for v in x] + [repr(v) for v in y] + [repr(float(c)) for c in k]
         lines.append("%s %d %d %s" % (name, order, len(x), " ".join(vals)))
+    nist_sets = (("pontius", 2, nist.pontius()), ("filip", 10, nist.pairs(nist.FILIP)))
+    for name, order, rows in nist_sets:
+        k, _ = nist.certify("poly%d" % order, rows)
+        want = nist.NIST_PUBLISHED[name.capitalize()][0]
+        assert all(nist.agrees(nist.dec(c), w) for c, w in zip(k, want)), name
+        text = [format(nist.dec(v).normalize(), "f") for v in
+                [r[1] for r in rows] + [r[0] for r in rows]]
+        vals = text + [repr(float(c)) for c in k]
+        lines.append("%s %d %d %s" % (name, order, len(rows), " ".join(vals)))
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "polyfit_reference.txt")
     with open(path, "w") as f:
         f.write("\n".join(lines) + "\n")
