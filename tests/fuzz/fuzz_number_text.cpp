@@ -1,6 +1,7 @@
 // Number texts: the string conversions, the hexadecimal images and the text file reader's
 // number tokens, each against its documented grammar, with write-then-read round trips.
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <optional>
@@ -201,10 +202,13 @@ void CheckHex(std::string_view S) {
 void CheckReader(const std::uint8_t* Data, std::size_t Size) {
   TScratchFile file("numbers.txt", Data, Size);
   const std::string_view text(reinterpret_cast<const char*>(Data), Size);
-  const auto tokens = Tokens(text);
+  // A NUL byte is not text: each reader stops there with an error, also inside a token.
+  const std::size_t nul = std::min(text.find('\0'), Size);
+  const auto tokens = Tokens(text.substr(0, nul));
   TTextFileReader tok, num, whole;
   NUV_FUZZ_CHECK(tok.Open(file.Path()) && num.Open(file.Path()) && whole.Open(file.Path()));
   for (const TToken& t : tokens) {
+    if (nul < Size && t.End == nul) break;
     std::string got;
     bool truncated = false;
     NUV_FUZZ_CHECK(tok.ReadToken(got, truncated) == trOk);
@@ -227,9 +231,10 @@ void CheckReader(const std::uint8_t* Data, std::size_t Size) {
   bool truncated = false;
   double v = 0.0;
   Integer i = 0;
-  NUV_FUZZ_CHECK(tok.ReadToken(rest, truncated) == trEndOfFile);
-  NUV_FUZZ_CHECK(num.ReadNumber(v) == trEndOfFile);
-  NUV_FUZZ_CHECK(whole.ReadInteger(i) == trEndOfFile);
+  const TTextReadStatus last = nul < Size ? trError : trEndOfFile;
+  NUV_FUZZ_CHECK(tok.ReadToken(rest, truncated) == last);
+  NUV_FUZZ_CHECK(num.ReadNumber(v) == last);
+  NUV_FUZZ_CHECK(whole.ReadInteger(i) == last);
 }
 
 }  // namespace
