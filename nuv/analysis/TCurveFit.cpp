@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "nuv/base/constants.hpp"
+#include "nuv/base/extents.hpp"
 #include "nuv/base/moments.hpp"
 #include "nuv/matrix/matrix_errors.hpp"
 
@@ -229,8 +230,8 @@ Integer TCurveFit::EnterStatValue(double x, double y) {
   const Int64 rows = FData->NrOfRows();
   if (rows < needed) {
     // Geometric growth: n pairs cost O(n) copies in all, not O(n²/1000).
-    const Int64 most = std::numeric_limits<Integer>::max();
-    if (needed >= most) {
+    const Int64 most = detail::kMaxExtent;
+    if (needed > most) {
       detail::RaiseComponent<ENUVMatrixError>(FData.get(), "not enough memory on heap");
     }
     const Int64 grown = std::min(most, std::max(rows + kCapacityStep, rows + rows / 2));
