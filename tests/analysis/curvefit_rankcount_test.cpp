@@ -14,8 +14,6 @@
 namespace nuv {
 namespace {
 
-using Access = detail::TCurveFitAccess;
-
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -23,57 +21,28 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // has sign 0 and is not 0); nothing is counted for fewer than 3 pairs.
 std::array<Int64, 4> BruteCounts(const std::vector<double>& x, const std::vector<double>& y) {
   std::array<Int64, 4> k{0, 0, 0, 0};
-  const std::size_t n = x.size();
-  if (n < 3) return k;
+  if (x.size() < 3) return k;
   auto sign = [](double d) { return (d > 0.0) - (d < 0.0); };
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = i + 1; j < n; ++j) {
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    for (std::size_t j = i + 1; j < x.size(); ++j) {
       const double dx = x[i] - x[j], dy = y[i] - y[j];
       const int f = sign(dx) * sign(dy);
-      if (f > 0) {
-        ++k[0];
-      } else if (f < 0) {
-        ++k[1];
-      } else {
-        k[2] += dx != 0.0;
-        k[3] += dy != 0.0;
-      }
+      k[0] += f > 0;
+      k[1] += f < 0;
+      k[2] += f == 0 && dx != 0.0;
+      k[3] += f == 0 && dy != 0.0;
     }
   }
   return k;
 }
 
 struct TCountCase {
-  const char* name;
-  std::vector<double> x, y;
+  std::string Name;
+  std::vector<double> X, Y;
 };
 
-void ExpectCountsAsDefined(const TCountCase& c) {
-  SCOPED_TRACE(c.name);
-  TCurveFit cf(nullptr);
-  for (std::size_t i = 0; i < c.x.size(); ++i) cf.EnterStatValue(c.x[i], c.y[i]);
-  const auto want = BruteCounts(c.x, c.y);
-  EXPECT_EQ(Access::PairCounts(cf), want);
-  // tau and gamma from those counts, by the formulas they have always used.
-  const double cc = static_cast<double>(want[0]), d = static_cast<double>(want[1]);
-  const double r =
-      std::sqrt((cc + d + static_cast<double>(want[2])) * (cc + d + static_cast<double>(want[3])));
-  double p = -1.0;
-  const double tau = cf.KendallsTau(p);
-  if (r == 0.0) {
-    EXPECT_EQ(tau, 0.0);
-    EXPECT_EQ(p, 0.0);
-  } else {
-    EXPECT_TRUE(test::UlpNear(tau, (cc - d) / r, 0));
-    EXPECT_TRUE(p >= 0.0 && p <= 1.0);
-  }
-  const Int64 cd = want[0] + want[1];
-  EXPECT_EQ(cf.KruskalGamma(),
-            cd == 0 ? 0.0 : static_cast<double>(want[0] - want[1]) / static_cast<double>(cd));
-}
-
-TEST(TCurveFitPairCounts, SmallTablesMatchThePairwiseDefinition) {
-  const std::vector<TCountCase> cases{
+TEST(TCurveFitPairCounts, MatchThePairwiseDefinition) {
+  std::vector<TCountCase> cases{
       {"no pairs", {}, {}},
       {"one pair", {1}, {2}},
       {"two pairs", {1, 2}, {2, 1}},
@@ -92,44 +61,53 @@ TEST(TCurveFitPairCounts, SmallTablesMatchThePairwiseDefinition) {
       {"infinities and NaN", {kInf, kNaN, kInf, 0, -kInf}, {kInf, 0, kInf, kNaN, 3}},
       {"extremes", {1.7e308, -1.7e308, 4e-324, -4e-324, 0}, {-1.7e308, 1.7e308, 1, 1, 4e-324}},
   };
-  for (const auto& c : cases) ExpectCountsAsDefined(c);
-}
-
-// A fixed generator, so that the tables are the same on every platform.
-struct TLcg {
-  std::uint32_t s;
-  std::uint32_t Next() { return s = s * 1664525u + 1013904223u; }
-};
-
-TEST(TCurveFitPairCounts, RandomTablesWithTiesAndSpecialValues) {
-  // Values drawn from small pools make ties of every kind; the pools hold NaN and infinities.
+  // Random tables from small pools (ties of every kind, NaN, infinities), then distinct values
+  // in a table large enough for many merge passes and many growths of the store.
   const std::vector<std::vector<double>> pools{
       {1, 2, 3},           {0.5, -1, 2, 2.5, 7, 9, 11, -3},           {1, 2, kNaN},
       {-kInf, 0, kInf, 1}, {kNaN, kInf, -kInf, -0.0, 0.0, 1e-310, 5},
   };
-  TLcg g{20261213u};
+  std::uint32_t g = 20261213u;
+  auto next = [&g] { return g = g * 1664525u + 1013904223u; };
   for (std::size_t px = 0; px < pools.size(); ++px) {
     for (std::size_t py = 0; py < pools.size(); ++py) {
       for (std::size_t n : {3u, 17u, 64u, 257u}) {
-        TCountCase c{"", {}, {}};
-        for (std::size_t i = 0; i < n; ++i) {
-          c.x.push_back(pools[px][(g.Next() >> 8) % pools[px].size()]);
-          c.y.push_back(pools[py][(g.Next() >> 8) % pools[py].size()]);
-        }
-        const std::string name =
+        TCountCase& c = cases.emplace_back();
+        c.Name =
             "pools " + std::to_string(px) + ", " + std::to_string(py) + ", n " + std::to_string(n);
-        c.name = name.c_str();
-        ExpectCountsAsDefined(c);
+        for (std::size_t i = 0; i < n; ++i) {
+          c.X.push_back(pools[px][(next() >> 8) % pools[px].size()]);
+          c.Y.push_back(pools[py][(next() >> 8) % pools[py].size()]);
+        }
       }
     }
   }
-  // Distinct values throughout, in a table large enough for many merge passes.
-  TCountCase c{"distinct, n 3001", {}, {}};
+  TCountCase& distinct = cases.emplace_back(TCountCase{"distinct, n 3001", {}, {}});
   for (int i = 0; i < 3001; ++i) {
-    c.x.push_back(static_cast<double>(g.Next()));
-    c.y.push_back(static_cast<double>(g.Next()));
+    distinct.X.push_back(static_cast<double>(next()));
+    distinct.Y.push_back(static_cast<double>(next()));
   }
-  ExpectCountsAsDefined(c);
+  for (const TCountCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TCurveFit cf(nullptr);
+    for (std::size_t i = 0; i < c.X.size(); ++i) cf.EnterStatValue(c.X[i], c.Y[i]);
+    const auto want = BruteCounts(c.X, c.Y);
+    EXPECT_EQ(detail::TCurveFitAccess::PairCounts(cf), want);
+    // tau and gamma from those counts, by the formulas they have always used.
+    const double cc = static_cast<double>(want[0]), d = static_cast<double>(want[1]);
+    const double r = std::sqrt((cc + d + static_cast<double>(want[2])) *
+                               (cc + d + static_cast<double>(want[3])));
+    double p = -1.0;
+    const double tau = cf.KendallsTau(p);
+    if (r == 0.0) {
+      EXPECT_EQ(tau, 0.0);
+      EXPECT_EQ(p, 0.0);
+    } else {
+      EXPECT_TRUE(test::UlpNear(tau, (cc - d) / r, 0));
+      EXPECT_TRUE(p >= 0.0 && p <= 1.0);
+    }
+    EXPECT_EQ(cf.KruskalGamma(), cc + d == 0 ? 0.0 : (cc - d) / (cc + d));
+  }
 }
 
 }  // namespace
