@@ -190,16 +190,12 @@ TEST(FindCentersEquivalence, SameCentresAndSeparationAsComparingEveryPair) {
     EXPECT_EQ(ProcStat.load(), static_cast<double>(std::max<Integer>(0, last - c.First + 1 - c.K)));
     EXPECT_EQ(data.CRCofData(), before);  // restored
     auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    std::vector<std::uint64_t> got{bits(sep)}, ref{bits(want.Sep)};  // then the centres
     for (Integer k = 1; k <= c.K; ++k) {
-      for (Integer j = 1; j <= p; ++j) {
-        const double got = centres.GetVal(j, k);
-        const double ref =
-            want.Centres[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(j - 1)];
-        ASSERT_EQ(bits(got), bits(ref))
-            << "centre " << k << ", column " << j << ": " << got << " against " << ref;
-      }
+      for (Integer j = 1; j <= p; ++j) got.push_back(bits(centres.GetVal(j, k)));
+      for (double v : want.Centres[static_cast<std::size_t>(k - 1)]) ref.push_back(bits(v));
     }
-    EXPECT_EQ(bits(sep), bits(want.Sep)) << sep << " against " << want.Sep;
+    EXPECT_EQ(got, ref);
   }
 }
 
