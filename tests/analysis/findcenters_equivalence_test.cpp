@@ -1,16 +1,16 @@
-// FindCenters against a direct transcription of its search: every pair of live rows compared
-// at every step, the first pair in scan order at the least squared distance merged (the first
-// live pair as the seed, strict less-than), the last row moved into the merged partner's place.
-// Ties, equal rows, NaN and infinite values, extreme scales and writes to the data from the
-// progress procedure and from the data's OnChange handler: centres and separation must agree
-// bit for bit.
+// FindCenters against a transcription of the search it replaced (every live pair compared at
+// every step): centres and separation must agree bit for bit, with ties, NaN, infinities,
+// extreme scales and writes to the data from the progress procedure and OnChange.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <initializer_list>
 #include <limits>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "nuv/analysis/NUV_math2.hpp"
@@ -36,19 +36,19 @@ struct Result {
   double Sep = 0;
 };
 
-// The search as written before the nearest-partner cache, on rows First..Last (1-based).
+// The search as written before the nearest-partner cache, on rows First..Last (1-based): the
+// first pair in scan order at the least squared distance merged (strict less-than), the last
+// row moved into the merged partner's place.
 Result Reference(Rows x, Integer First, Integer Last, Integer K, const Edit& edit) {
   const std::size_t p = x[0].size();
   std::vector<double> w(x.size() + 1, 1.0);
+  auto row = [&](Integer r) -> std::vector<double>& { return x[static_cast<std::size_t>(r - 1)]; };
   double big = 0.0;
   for (Integer r = First; r <= Last; ++r) {
-    for (double v : x[static_cast<std::size_t>(r - 1)]) big = std::max(big, std::fabs(v));
+    for (double v : row(r)) big = std::max(big, std::fabs(v));
   }
   const int e = detail::SafeScaleExponent(big);
   const double f = detail::ScaleFactor(e);
-  auto cell = [&](Integer r, std::size_t c) -> double& {
-    return x[static_cast<std::size_t>(r - 1)][c];
-  };
   auto dist2 = [&](const std::vector<double>& a, const std::vector<double>& b) {
     double s = 0.0;
     for (std::size_t c = 0; c < a.size(); ++c) {
@@ -57,18 +57,18 @@ Result Reference(Rows x, Integer First, Integer Last, Integer K, const Edit& edi
     }
     return s;
   };
+  auto write = [&] { row(edit.Row)[static_cast<std::size_t>(edit.Col - 1)] = edit.Value; };
   int step = 0, events = 0;
   auto changed = [&] {
-    if (++events == edit.Event) cell(edit.Row, static_cast<std::size_t>(edit.Col - 1)) = edit.Value;
+    if (++events == edit.Event) write();
   };
   for (Integer last = Last; last - First + 1 > K; --last) {
-    if (++step == edit.Step) cell(edit.Row, static_cast<std::size_t>(edit.Col - 1)) = edit.Value;
+    if (++step == edit.Step) write();
     Integer pr = First, qr = First + 1;
-    double best = dist2(x[static_cast<std::size_t>(pr - 1)], x[static_cast<std::size_t>(qr - 1)]);
+    double best = dist2(row(pr), row(qr));
     for (Integer i = First; i < last; ++i) {
       for (Integer j = i + 1; j <= last; ++j) {
-        const double d =
-            dist2(x[static_cast<std::size_t>(i - 1)], x[static_cast<std::size_t>(j - 1)]);
+        const double d = dist2(row(i), row(j));
         if (d < best) {
           best = d;
           pr = i;
@@ -78,18 +78,18 @@ Result Reference(Rows x, Integer First, Integer Last, Integer K, const Edit& edi
     }
     const double wp = w[static_cast<std::size_t>(pr)], wq = w[static_cast<std::size_t>(qr)];
     for (std::size_t c = 0; c < p; ++c) {
-      cell(pr, c) = (cell(pr, c) * wp + cell(qr, c) * wq) / (wp + wq);
+      row(pr)[c] = (row(pr)[c] * wp + row(qr)[c] * wq) / (wp + wq);
       changed();
     }
     w[static_cast<std::size_t>(pr)] = wp + wq;
     for (std::size_t c = 0; c < p; ++c) {
-      cell(qr, c) = cell(last, c);
+      row(qr)[c] = row(last)[c];
       changed();
     }
     w[static_cast<std::size_t>(qr)] = w[static_cast<std::size_t>(last)];
   }
   Result out;
-  for (Integer k = 0; k < K; ++k) out.Centres.push_back(x[static_cast<std::size_t>(First + k - 1)]);
+  for (Integer k = 0; k < K; ++k) out.Centres.push_back(row(First + k));
   double sum = 0.0;
   for (std::size_t k = 0; k < out.Centres.size(); ++k) {
     double nearest = std::numeric_limits<double>::max();
@@ -102,24 +102,25 @@ Result Reference(Rows x, Integer First, Integer Last, Integer K, const Edit& edi
   return out;
 }
 
-bool SameBits(double a, double b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-Rows Generated(int n, int p, std::uint32_t seed, double scale, int levels) {
+// n rows of p pseudo-random values times scale; levels > 0: only that many distinct values.
+// Planted: {row, column, value} (0-based) written over them.
+Rows Gen(int n, int p, std::uint32_t seed, double scale, int levels,
+         std::initializer_list<std::tuple<int, int, double>> planted = {}) {
   Rows x(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(p)));
   std::uint32_t s = seed;
   for (auto& row : x) {
     for (double& v : row) {
       s = s * 1664525u + 1013904223u;
       const double u = static_cast<double>(s >> 8) / 16777216.0;
-      v = scale * (levels > 0 ? std::floor(u * levels) : u);  // levels: few distinct values
+      v = scale * (levels > 0 ? std::floor(u * levels) : u);
     }
   }
+  for (const auto& [r, c, v] : planted)
+    x[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = v;
   return x;
 }
 
-Edit* gEdit = nullptr;
+const Edit* gEdit = nullptr;
 TMatrix* gData = nullptr;
 int gSteps = 0;
 void EditAtStep(double) {
@@ -133,55 +134,28 @@ TEST(FindCentersEquivalence, SameCentresAndSeparationAsComparingEveryPair) {
     const char* Name;
     Rows X;
     Integer First, Last, K;
-    Edit E;
+    Edit E{};  // event 128: the 2nd change of merge 22 (3 columns, 6 changes a merge)
   };
-  Rows equal(60, {2.5, -1.0, 7.0});
   Rows line(90, {0.0});
   for (std::size_t i = 0; i < line.size(); ++i) line[i][0] = static_cast<double>(i % 30);
-  Rows nanFirst = Generated(70, 2, 5u, 1.0, 4);
-  nanFirst[0][1] = nan;
-  Rows nanInside = Generated(70, 2, 6u, 1.0, 0);
-  nanInside[13][0] = nan;
-  nanInside[40][1] = nan;
-  Rows nanSecond = Generated(50, 2, 9u, 1.0, 3);
-  nanSecond[1][0] = nan;
-  Rows infinite = Generated(70, 3, 7u, 1.0, 5);
-  infinite[3][2] = inf;
-  infinite[20][2] = inf;
-  infinite[33][0] = -inf;
-  const std::vector<Case> cases = {
-      {"random", Generated(240, 3, 1u, 1.0, 0), 1, 240, 10, {}},
-      {"few values, many ties", Generated(200, 2, 2u, 1.0, 4), 1, 200, 7, {}},
-      {"integer grid, ties", Generated(150, 3, 3u, 1.0, 3), 1, 150, 12, {}},
-      {"equal rows", equal, 1, 60, 3, {}},
+  const Case cases[] = {
+      {"random", Gen(240, 3, 1u, 1.0, 0), 1, 240, 10, {}},
+      {"few values, many ties", Gen(200, 2, 2u, 1.0, 4), 1, 200, 7, {}},
+      {"integer grid, ties", Gen(150, 3, 3u, 1.0, 3), 1, 150, 12, {}},
+      {"equal rows", Rows(60, {2.5, -1.0, 7.0}), 1, 60, 3, {}},
       {"equally spaced line, repeated", line, 1, 90, 5, {}},
-      {"NaN in the first row", nanFirst, 1, 70, 4, {}},
-      {"NaN in the second row", nanSecond, 1, 50, 6, {}},
-      {"NaN inside", nanInside, 1, 70, 5, {}},
-      {"infinite values", infinite, 1, 70, 6, {}},
-      {"scale 1e300", Generated(120, 2, 4u, 1e300, 0), 1, 120, 9, {}},
-      {"scale 1e-300, ties", Generated(120, 2, 8u, 1e-300, 3), 1, 120, 9, {}},
-      {"sub-range", Generated(150, 2, 10u, 1.0, 0), 7, 131, 8, {}},
-      {"last row beyond the data", Generated(80, 2, 11u, 1.0, 0), 3, 500, 5, {}},
-      {"two rows, one centre", Generated(2, 2, 12u, 1.0, 0), 1, 2, 1, {}},
-      {"progress writes a live row",
-       Generated(160, 2, 13u, 1.0, 0),
-       1,
-       160,
-       6,
-       {20, 0, 2, 33, 0.5}},
-      {"progress writes NaN into the first row",
-       Generated(100, 2, 14u, 1.0, 4),
-       1,
-       100,
-       6,
-       {50, 0, 1, 1, nan}},
-      {"change handler writes inside a merge",
-       Generated(160, 3, 15u, 1.0, 0),
-       1,
-       160,
-       6,
-       {0, 3 * 6 * 7 + 2, 3, 12, -0.25}},
+      {"NaN in the first row", Gen(70, 2, 5u, 1.0, 4, {{0, 1, nan}}), 1, 70, 4, {}},
+      {"NaN in the second row", Gen(50, 2, 9u, 1.0, 3, {{1, 0, nan}}), 1, 50, 6, {}},
+      {"NaN inside", Gen(70, 2, 6u, 1.0, 0, {{13, 0, nan}, {40, 1, nan}}), 1, 70, 5, {}},
+      {"infinities", Gen(70, 3, 7u, 1.0, 5, {{3, 2, inf}, {20, 2, inf}, {33, 0, -inf}}), 1, 70, 6},
+      {"scale 1e300", Gen(120, 2, 4u, 1e300, 0), 1, 120, 9, {}},
+      {"scale 1e-300, ties", Gen(120, 2, 8u, 1e-300, 3), 1, 120, 9, {}},
+      {"sub-range", Gen(150, 2, 10u, 1.0, 0), 7, 131, 8, {}},
+      {"last row beyond the data", Gen(80, 2, 11u, 1.0, 0), 3, 500, 5, {}},
+      {"two rows, one centre", Gen(2, 2, 12u, 1.0, 0), 1, 2, 1, {}},
+      {"progress writes a live row", Gen(160, 2, 13u, 1.0, 0), 1, 160, 6, {20, 0, 2, 33, 0.5}},
+      {"progress writes NaN in row 1", Gen(100, 2, 14u, 1.0, 4), 1, 100, 6, {50, 0, 1, 1, nan}},
+      {"OnChange writes in a merge", Gen(160, 3, 15u, 1.0, 0), 1, 160, 6, {0, 128, 3, 12, -0.25}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -199,34 +173,29 @@ TEST(FindCentersEquivalence, SameCentresAndSeparationAsComparingEveryPair) {
     }
     const std::string before = data.CRCofData();
     centres.Resize(p, c.K);
-    Edit edit = c.E;
-    gEdit = &edit;
+    gEdit = &c.E;
     gData = &data;
     gSteps = 0;
-    MathFeedBackProc = edit.Step > 0 ? EditAtStep : nullptr;
+    MathFeedBackProc = c.E.Step > 0 ? EditAtStep : nullptr;
     int events = 0;
-    if (edit.Event > 0) {
+    if (c.E.Event > 0) {  // only then: a handler may change the path taken
       data.SetOnChange([&](TObject*) {
-        if (++events == edit.Event) data.SetVal(edit.Col, edit.Row, edit.Value);
+        if (++events == c.E.Event) data.SetVal(c.E.Col, c.E.Row, c.E.Value);
       });
     }
     ProcStat = 0.0;
     double sep = -1.0;
     FindCenters(&data, c.First, c.Last, c.K, centres, sep);
     data.SetOnChange(nullptr);
-    const Integer merges = std::max<Integer>(0, last - c.First + 1 - c.K);
-    EXPECT_EQ(ProcStat.load(), static_cast<double>(merges));
+    EXPECT_EQ(ProcStat.load(), static_cast<double>(std::max<Integer>(0, last - c.First + 1 - c.K)));
     EXPECT_EQ(data.CRCofData(), before);  // restored
+    auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    std::vector<std::uint64_t> got{bits(sep)}, ref{bits(want.Sep)};  // then the centres
     for (Integer k = 1; k <= c.K; ++k) {
-      for (Integer j = 1; j <= p; ++j) {
-        const double got = centres.GetVal(j, k);
-        const double ref =
-            want.Centres[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(j - 1)];
-        ASSERT_TRUE(SameBits(got, ref))
-            << "centre " << k << ", column " << j << ": " << got << " against " << ref;
-      }
+      for (Integer j = 1; j <= p; ++j) got.push_back(bits(centres.GetVal(j, k)));
+      for (double v : want.Centres[static_cast<std::size_t>(k - 1)]) ref.push_back(bits(v));
     }
-    EXPECT_TRUE(SameBits(sep, want.Sep)) << sep << " against " << want.Sep;
+    EXPECT_EQ(got, ref);
   }
 }
 

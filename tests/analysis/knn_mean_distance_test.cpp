@@ -1,7 +1,6 @@
-// MeanDistanceKNN against the row-by-row search it replaces: every row measured against every
-// row of the range by the scaled Euclidean distance, kept in a 51-place ascending list, the
-// first k averaged. Ties, equal rows, NaN, ∞, extreme scales, many columns and a handler that
-// changes the data between rows must all give the same bits.
+// MeanDistanceKNN against the row-by-row search it replaces (every pair of rows, a 51-place
+// ascending list, the first k averaged): the same bits with ties, NaN, ∞, extreme scales, many
+// columns and a handler that changes the data between rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,8 +21,7 @@
 namespace nuv {
 namespace {
 
-// The search as it was, bit patterns of Result(1..n); AfterRow runs where Result's handler
-// would.
+// The search as it was, bit patterns of Result(1..n); AfterRow runs where Result's handler would.
 std::vector<std::uint64_t> Reference(TMatrix& d, Integer k, Integer first, Integer last,
                                      const std::function<void()>& AfterRow) {
   const Integer n = d.NrOfRows();
@@ -51,14 +49,14 @@ std::vector<std::uint64_t> Reference(TMatrix& d, Integer k, Integer first, Integ
   return out;
 }
 
-// MeanDistanceKNN's bit patterns; with Events, a handler on Result counts its events (which
-// makes every row a scan of the cells as they are at its turn).
+// MeanDistanceKNN's bit patterns; OnChange, if given, is Result's handler (which makes every
+// row a scan of the cells as they are at its turn).
 std::vector<std::uint64_t> Searched(TMatrix& d, Integer k, Integer first, Integer last,
-                                    int* Events = nullptr) {
+                                    const std::function<void()>& OnChange = nullptr) {
   TVector res(nullptr);
   res.SetVecSize(d.NrOfRows());
   res.Fill(test::kSentinel);
-  if (Events != nullptr) res.SetOnChange([Events](TObject*) { ++*Events; });
+  if (OnChange) res.SetOnChange([&](TObject*) { OnChange(); });
   MeanDistanceKNN(&d, k, first, last, res);
   std::vector<std::uint64_t> out;
   for (Integer i = 1; i <= d.NrOfRows(); ++i) {
@@ -117,7 +115,7 @@ TEST(MeanDistanceKNNPaths, SameBitsAsTheFullScan) {
     const std::vector<std::uint64_t> want = Reference(d, t.k, t.first, t.last, [] {});
     EXPECT_EQ(Searched(d, t.k, t.first, t.last), want);
     int events = 0;
-    EXPECT_EQ(Searched(d, t.k, t.first, t.last, &events), want);
+    EXPECT_EQ(Searched(d, t.k, t.first, t.last, [&] { ++events; }), want);
     EXPECT_EQ(events, std::abs(t.last - t.first) + 1);
   }
 }
@@ -128,20 +126,8 @@ TEST(MeanDistanceKNNPaths, HandlerChangingTheDataIsSeenByLaterRows) {
   Make(d, 90, 3, [](int, int) { return U(); });
   e.Clone(&d);
   // Each stored mean moves row 90, so every later row sees other distances.
-  const std::vector<std::uint64_t> want =
-      Reference(e, 4, 1, 90, [&e] { e.SetVal(1, 90, e.GetVal(1, 90) * 0.5); });
-  TVector res(nullptr);
-  res.SetVecSize(90);
-  bool armed = false;
-  res.SetOnChange([&](TObject*) {
-    if (armed) d.SetVal(1, 90, d.GetVal(1, 90) * 0.5);
-  });
-  res.Fill(test::kSentinel);
-  armed = true;
-  MeanDistanceKNN(&d, 4, 1, 90, res);
-  std::vector<std::uint64_t> got;
-  for (Integer i = 1; i <= 90; ++i) got.push_back(std::bit_cast<std::uint64_t>(res.GetVal(i)));
-  EXPECT_EQ(got, want);
+  auto halve = [](TMatrix& m) { return [&m] { m.SetVal(1, 90, m.GetVal(1, 90) * 0.5); }; };
+  EXPECT_EQ(Searched(d, 4, 1, 90, halve(d)), Reference(e, 4, 1, 90, halve(e)));
 }
 
 }  // namespace

@@ -391,11 +391,10 @@ TEST(Mat4DLayerStats, MeansNeverOverflowAndNaNMakesTheCellNaN) {
   HookGuard hooks;
   MathFeedBackProc = nullptr;
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  // The deviation of two values about their mean is half their distance (exact here).
   constexpr double kRel = 4e-16;  // a few roundings of the two-pass deviation
   struct Case {
     std::vector<double> Values;  // one cell, one value per layer
-    double Mean, StdDev;
+    double Mean, StdDev;         // of two values: half their distance (exact here)
   };
   const Case cases[] = {
       {{1.7e308, 1.6e308}, 1.7e308 / 2 + 1.6e308 / 2, (1.7e308 - 1.6e308) / 2},
@@ -412,21 +411,17 @@ TEST(Mat4DLayerStats, MeansNeverOverflowAndNaNMakesTheCellNaN) {
       TMat4D m(nullptr);
       const auto n = static_cast<Integer>(c.Values.size());
       m.Resize(2, 1, n, 1);  // two columns alike: a pool has two items
-      for (Integer z = 1; z <= n; ++z) {
-        m.SetVal(1, 1, z, 1, c.Values[static_cast<std::size_t>(z - 1)]);
-        m.SetVal(2, 1, z, 1, c.Values[static_cast<std::size_t>(z - 1)]);
-      }
+      for (Integer i = 0; i < 2 * n; ++i)
+        m.SetVal(1 + i / n, 1, 1 + i % n, 1, c.Values[static_cast<std::size_t>(i % n)]);
       TMatrix mean(nullptr), sd(nullptr);
       m.MeanOfLayersToMatrix(&mean, 0, 0, 0, 0, 0, 0, 0, 0, threads);
       m.StdDevOfLayersToMatrix(&sd, 0, 0, 0, 0, 0, 0, 0, 0, threads);
       for (Integer x = 1; x <= 2; ++x) {
-        if (std::isnan(c.Mean)) {
-          EXPECT_TRUE(std::isnan(mean.GetVal(x, 1))) << mean.GetVal(x, 1);
-          EXPECT_TRUE(std::isnan(sd.GetVal(x, 1))) << sd.GetVal(x, 1);
-        } else {
-          EXPECT_EQ(mean.GetVal(x, 1), c.Mean);
-          EXPECT_NEAR(sd.GetVal(x, 1), c.StdDev, kRel * c.StdDev);
-        }
+        const double got = sd.GetVal(x, 1);
+        EXPECT_TRUE(SameOrBothNaN(mean.GetVal(x, 1), c.Mean)) << mean.GetVal(x, 1);
+        EXPECT_TRUE(std::isnan(c.StdDev) ? std::isnan(got)
+                                         : std::fabs(got - c.StdDev) <= kRel * c.StdDev)
+            << got;
       }
     }
   }

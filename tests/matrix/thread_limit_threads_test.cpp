@@ -6,12 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <condition_variable>
-#include <cstring>
-#include <exception>
+#include <bit>
+#include <cstdint>
 #include <functional>
-#include <mutex>
-#include <string>
+#include <future>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -40,25 +38,15 @@ constexpr rlim_t kAddressSpace = rlim_t{1} << 30;
 enum : int { kSame = 0, kDiffers = 1, kThrew = 2, kNoLimit = 3 };
 
 // How many threads the process can hold at once (at most Want), each waiting until all exist.
-int ThreadsThatFit(int Want) {
-  std::mutex m;
-  std::condition_variable cv;
-  bool go = false;
+[[maybe_unused]] int ThreadsThatFit(int Want) {
+  std::promise<void> go;
+  const std::shared_future<void> all = go.get_future().share();
   std::vector<std::thread> ts;
   try {
-    for (int i = 0; i < Want; ++i) {
-      ts.emplace_back([&] {
-        std::unique_lock<std::mutex> lock(m);
-        cv.wait(lock, [&] { return go; });
-      });
-    }
+    while (static_cast<int>(ts.size()) < Want) ts.emplace_back([all] { all.wait(); });
   } catch (const std::system_error&) {
   }
-  {
-    const std::lock_guard<std::mutex> lock(m);
-    go = true;
-  }
-  cv.notify_all();
+  go.set_value();
   for (auto& t : ts) t.join();
   return static_cast<int>(ts.size());
 }
@@ -70,11 +58,8 @@ int ThreadsThatFit(int Want) {
     int code = kThrew;
     try {
       const rlimit lim{kAddressSpace, kAddressSpace};
-      if (setrlimit(RLIMIT_AS, &lim) != 0 || ThreadsThatFit(kThreads) >= kThreads) {
-        code = kNoLimit;
-      } else {
-        code = Body();
-      }
+      const bool limited = setrlimit(RLIMIT_AS, &lim) == 0 && ThreadsThatFit(kThreads) < kThreads;
+      code = limited ? Body() : kNoLimit;
     } catch (...) {
       code = kThrew;
     }
@@ -89,8 +74,10 @@ int ThreadsThatFit(int Want) {
   if (a.NrOfColumns() != b.NrOfColumns() || a.NrOfRows() != b.NrOfRows()) return false;
   for (Integer c = 1; c <= a.NrOfColumns(); ++c) {
     for (Integer r = 1; r <= a.NrOfRows(); ++r) {
-      const double x = a.GetVal(c, r), y = b.GetVal(c, r);
-      if (std::memcmp(&x, &y, sizeof x) != 0) return false;
+      if (std::bit_cast<std::uint64_t>(a.GetVal(c, r)) !=
+          std::bit_cast<std::uint64_t>(b.GetVal(c, r))) {
+        return false;
+      }
     }
   }
   return true;
@@ -104,39 +91,34 @@ TEST(ThreadLimit, RefusedThreadsLeaveTheResultWholeAndBitIdentical) {
   MathFeedBackProc = nullptr;
   TMatrix a(nullptr);
   LoadRandom(a, 5, 1200, 11u);  // 1200 columns: as many items
-  TMatrix want(nullptr);
-  ASSERT_TRUE(a.Square(&want, 3.0, 1));
-
   TMat4D m(nullptr);
   m.Resize(1100, 3, 2, 2);
   SetRandSeed(99);
   m.FillRandomUniform(-4.0, 4.0);
   using Stat = void (TMat4D::*)(TMatrix*, Integer, Integer, Integer, Integer, Integer, Integer,
                                 Integer, Integer, Integer);
-  const std::pair<const char*, Stat> stats[] = {
-      {"Mean", &TMat4D::MeanOfLayersToMatrix},
-      {"Maximum", &TMat4D::MaximumOfLayersToMatrix},
-      {"Minimum", &TMat4D::MinimumOfLayersToMatrix},
-      {"StdDev", &TMat4D::StdDevOfLayersToMatrix},
+  auto stat = [&](Stat s) {
+    return [&m, s](TMatrix* res, Integer threads) {
+      (m.*s)(res, 0, 0, 0, 0, 0, 0, 0, 0, threads);
+      return true;
+    };
   };
-
-  EXPECT_EQ(InLimitedChild([&] {
-              TMatrix res(nullptr);
-              if (!a.Square(&res, 3.0, kThreads)) return kDiffers;
-              return SameBits(res, want) ? kSame : kDiffers;
-            }),
-            kSame)
-      << "Square";
-  for (const auto& [name, stat] : stats) {
+  const std::pair<const char*, std::function<bool(TMatrix*, Integer)> > runs[] = {
+      {"Square", [&](TMatrix* res, Integer threads) { return a.Square(res, 3.0, threads); }},
+      {"Mean", stat(&TMat4D::MeanOfLayersToMatrix)},
+      {"Maximum", stat(&TMat4D::MaximumOfLayersToMatrix)},
+      {"Minimum", stat(&TMat4D::MinimumOfLayersToMatrix)},
+      {"StdDev", stat(&TMat4D::StdDevOfLayersToMatrix)},
+  };
+  for (const auto& [name, run] : runs) {
+    SCOPED_TRACE(name);
     TMatrix one(nullptr);
-    (m.*stat)(&one, 0, 0, 0, 0, 0, 0, 0, 0, 1);
-    EXPECT_EQ(InLimitedChild([&, stat = stat] {
+    ASSERT_TRUE(run(&one, 1));
+    EXPECT_EQ(InLimitedChild([&, run = run] {
                 TMatrix res(nullptr);
-                (m.*stat)(&res, 0, 0, 0, 0, 0, 0, 0, 0, kThreads);
-                return SameBits(res, one) ? kSame : kDiffers;
+                return run(&res, kThreads) && SameBits(res, one) ? kSame : kDiffers;
               }),
-              kSame)
-        << name;
+              kSame);
   }
 #endif
 }

@@ -190,29 +190,22 @@ TEST(WorkerPool, ThreadsThatCannotStartLeaveTheirItemsToTheOthers) {
                         },
                         &FailNthStart));
     EXPECT_EQ(gStarts.load(), c.FailAt);  // no start after the refused one
-    const int started = c.FailAt - 1;
+    // The started threads run the items; the caller alone when none started.
+    const int started = c.FailAt - 1, q = std::max(started, 1);
     const int begun = t.Begun.load();
+    EXPECT_EQ(done, c.StopAtPoll == 0);
     if (c.StopAtPoll == 0) {
-      EXPECT_TRUE(done);
       for (int n : t.Runs) ASSERT_EQ(n, 1);
     } else {
-      // The pool of the started threads (the caller's alone when none started) stops as such.
-      const int q = std::max(started, 1);
-      EXPECT_FALSE(done);
       EXPECT_EQ(polls, c.StopAtPoll);
       EXPECT_GE(begun, q);
       EXPECT_LE(begun, c.StopAtPoll * q);
       for (int i = 0; i < c.Items; ++i) ASSERT_EQ(t.Runs[i], i < begun ? 1 : 0) << i;
     }
     EXPECT_EQ(t.Inside.load(), 0);
-    if (started == 0) {
-      EXPECT_EQ(t.Threads, std::set<std::thread::id>{caller});  // all on the caller's thread
-      EXPECT_EQ(t.Most.load(), 1);
-    } else {
-      EXPECT_EQ(t.Threads.count(caller), 0u);
-      EXPECT_LE(t.Threads.size(), static_cast<std::size_t>(started));
-      EXPECT_LE(t.Most.load(), started);
-    }
+    EXPECT_EQ(t.Threads.count(caller), started == 0 ? 1u : 0u);
+    EXPECT_LE(t.Threads.size(), static_cast<std::size_t>(q));
+    EXPECT_LE(t.Most.load(), q);
   }
 }
 
