@@ -1,11 +1,10 @@
-// The size rule: cell counts from extents without wrapping, refused beyond an extent of
-// 2^31 - 2 or PTRDIFF_MAX bytes.
+// Cell counts from extents without wrapping, refused beyond an extent of 2^31 - 2 or
+// PTRDIFF_MAX bytes.
 #include "nuv/base/extents.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
 
 namespace nuv::test {
 namespace {
@@ -16,9 +15,8 @@ using detail::kTooManyCells;
 constexpr std::uint64_t kNo = ~std::uint64_t{0};
 
 TEST(CheckedCells, WrapPointsAndByteLimitsOfDoubleStores) {
-  // Exact products: 769546 * 494770 * 48448661 = 2^64 + 4 (a plain product gives 4 cells);
-  // (2^30 - 1)(2^30 + 1) = 2^60 - 1 and (2^14 - 1)(2^14 + 1) = 2^28 - 1 are the most doubles
-  // a 64-bit and a 32-bit target can span (PTRDIFF_MAX / 8).
+  // 769546 * 494770 * 48448661 = 2^64 + 4; 2^60 - 1 and 2^28 - 1 doubles are the most a 64-bit
+  // and a 32-bit target can span (PTRDIFF_MAX / 8).
   const struct {
     Integer e[4];  // unused extents are 1
     std::uint64_t cells64, cells32;
@@ -37,8 +35,7 @@ TEST(CheckedCells, WrapPointsAndByteLimitsOfDoubleStores) {
       {{7, 11, 13, 17}, 17017, 17017},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.e[0]) + " " + std::to_string(c.e[1]) + " " +
-                 std::to_string(c.e[2]) + " " + std::to_string(c.e[3]));
+    SCOPED_TRACE(testing::Message() << c.e[0] << " " << c.e[1] << " " << c.e[2] << " " << c.e[3]);
     const std::uint64_t want = sizeof(void*) == 8 ? c.cells64 : c.cells32;
     EXPECT_EQ(CheckedCells<double>({c.e[0], c.e[1], c.e[2], c.e[3]}),
               want == kNo ? kTooManyCells : static_cast<std::size_t>(want));

@@ -1,6 +1,5 @@
-// The size rule of the containers: extents above 2^31 - 2, and cell counts that wrap or exceed
-// the addressable bytes, raise the memory error before anything is allocated; the container
-// keeps its size, cells and events.
+// Extents above 2^31 - 2 and cell counts that wrap or exceed the addressable bytes raise the
+// memory error before anything is allocated; size, cells and events stay as they were.
 #include <limits>
 #include <memory>
 #include <string>
@@ -37,47 +36,42 @@ void ExpectRefused(const char* What, C& c, F Call, const std::string& Msg = kHea
   EXPECT_EQ(changes, 0);
 }
 
-template <class C>
-std::unique_ptr<C> Named(C* c) {
+// A container named "m" of the given extents, Val in its last cell.
+template <class C, class V, class... I>
+std::unique_ptr<C> Made(V Val, I... Ext) {
+  auto c = std::make_unique<C>(nullptr);
   c->SetName("m");
-  return std::unique_ptr<C>(c);
+  c->Resize(Ext...);
+  c->SetVal(Ext..., Val);
+  return c;
 }
 
 TEST(SizeLimits, WrappingCellCountsAndUncountableExtentsAreRefused) {
-  auto a = Named(new TMat3D(nullptr));
-  a->Resize(2, 3, 4);
-  a->SetVal(2, 3, 4, 7.5);
   using E = ENUVMatrixError;
+  auto a = Made<TMat3D>(7.5, 2, 3, 4);
   ExpectRefused<E>("3D 2^64 + 4", *a, [](TMat3D& m) { m.Resize(769546, 494770, 48448661); });
   ExpectRefused<E>("3D 2^64", *a, [](TMat3D& m) { m.Resize(1 << 21, 1 << 21, 1 << 22); });
   ExpectRefused<E>("3D layers", *a, [](TMat3D& m) { m.ResizeAndClear(1, 1, kMaxInt); });
-  auto b = Named(new TMat4D(nullptr));
-  b->Resize(2, 3, 4, 5);
-  b->SetVal(2, 3, 4, 5, -1.25);
+  auto b = Made<TMat4D>(-1.25, 2, 3, 4, 5);
   ExpectRefused<E>("4D 65536^4", *b, [](TMat4D& m) { m.Resize(65536, 65536, 65536, 65536); });
   ExpectRefused<E>("4D slots", *b, [](TMat4D& m) { m.SetNTSlots(kMaxInt); });
-  auto c = Named(new TMatrix(nullptr));
-  c->Resize(3, 2);
-  c->SetVal(3, 2, 4.0);
+  auto c = Made<TMatrix>(4.0, 3, 2);
   ExpectRefused<E>("matrix", *c, [](TMatrix& m) { m.ResizeAndClear(kMaxInt, 1); });
   ExpectRefused<E>("matrix 2^62", *c, [](TMatrix& m) { m.Resize(kMaxInt - 1, kMaxInt - 1); });
-  auto d = Named(new TIntMatrix(nullptr));
-  d->Resize(3, 2);
-  d->SetVal(3, 2, 9);
+  auto d = Made<TIntMatrix>(9, 3, 2);
   ExpectRefused<E>("int matrix", *d, [](TIntMatrix& m) { m.Resize(1, kMaxInt); });
-  auto s = Named(TIntMatrix::CreateSparse(nullptr, 4));
+  std::unique_ptr<TIntMatrix> s(TIntMatrix::CreateSparse(nullptr, 4));
+  s->SetName("m");
   s->SetVal(3, 2, 9);
   ExpectRefused<E>("sparse", *s, [](TIntMatrix& m) { m.SetNCols(kMaxInt); });
   const std::string sparse = State(*s);
   s->SetVal(kMaxInt, 1, 5);  // beyond the largest extent: outside, ignored as in a dense matrix
   EXPECT_EQ(State(*s), sparse);
-  auto v = Named(new TVector(nullptr));
-  v->Resize(3);
-  v->SetVal(3, 2.5);
   const std::string vecMsg = "Component \"m\": not enough memory";
+  auto v = Made<TVector>(2.5, 3);
   ExpectRefused<ENUVVectorError>(
       "vector", *v, [](TVector& x) { x.Resize(kMaxInt); }, vecMsg);
-  auto w = Named(new TIntVector(nullptr));
+  auto w = Made<TIntVector>(4, 3);
   ExpectRefused<ENUVVectorError>(
       "int vector", *w, [](TIntVector& x) { x.SetIntVecSize(kMaxInt); }, vecMsg);
   if (sizeof(void*) == 4) {  // 2^28 doubles are 2^31 bytes, one more than x86-32 can span

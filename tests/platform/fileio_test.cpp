@@ -1,5 +1,5 @@
-// Writing a named file as a whole: what each kind of target becomes, what a stopped write
-// leaves, and the names and targets that are refused.
+// Writing a named file as a whole: links, permissions, devices, pipes, refused targets and
+// what a stopped fmCreate stream leaves.
 
 #include "nuv/platform/fileio.hpp"
 
@@ -27,9 +27,7 @@ struct TFolder {
   TFolder() { fs::create_directory(Path); }
   ~TFolder() { fs::remove_all(Path); }
   std::string File(const std::string& Name) const { return Path + "/" + Name; }
-  std::size_t Count() const {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(Path), {}));
-  }
+  auto Count() const { return std::distance(fs::directory_iterator(Path), {}); }
 };
 
 std::string ReadAll(const std::string& Path) {
@@ -53,8 +51,7 @@ void Save(const std::string& Path, const std::string& Text) {
   m.SaveToFile(Path);
 }
 
-// A symbolic link is followed and the file it leads to replaced; the link stays a link and
-// the replaced file keeps its permission bits.
+// Links are followed, stay links, and the replaced file keeps its permission bits.
 TEST(TSafeFileWriter, LinksAreFollowedAndPermissionsKept) {
   TFolder dir;
   const std::string real = dir.File("real");
@@ -68,14 +65,14 @@ TEST(TSafeFileWriter, LinksAreFollowedAndPermissionsKept) {
   EXPECT_EQ(ModeOf(real), 0640u);
   EXPECT_TRUE(fs::is_symlink(dir.File("link")));
   EXPECT_TRUE(fs::is_symlink(dir.File("link2")));
-  // A link to a file not there yet creates that file, with 0666 less the umask.
+  // A dangling link creates its file with 0666 less the umask.
   Save(dir.File("dangling"), "made");
   EXPECT_TRUE(fs::is_symlink(dir.File("dangling")));
   EXPECT_EQ(ReadAll(dir.File("later")), "made");
   const mode_t mask = umask(022);
   umask(mask);
   EXPECT_EQ(ModeOf(dir.File("later")), 0666u & ~mask);
-  EXPECT_EQ(dir.Count(), 5u);  // nothing left beside them
+  EXPECT_EQ(dir.Count(), 5);  // nothing left beside them
   ASSERT_EQ(symlink("loop", dir.File("loop").c_str()), 0);
   NUV_EXPECT_THROW_MSG(Save(dir.File("loop"), "x"), EInOutError,
                        "Cannot open file \"" + dir.File("loop") + "\"");
@@ -96,7 +93,7 @@ TEST(TSafeFileWriter, DevicesAndPipesAreWrittenInPlace) {
   EXPECT_EQ(std::string(buf), "through the pipe");
   close(reader);
   EXPECT_TRUE(fs::is_fifo(fifo));
-  EXPECT_EQ(dir.Count(), 1u);
+  EXPECT_EQ(dir.Count(), 1);
 }
 
 // Targets that are refused leave everything as it was.
@@ -105,35 +102,24 @@ TEST(TSafeFileWriter, RefusedTargets) {
   const std::string locked = dir.File("locked");
   WriteAll(locked, "read only");
   chmod(locked.c_str(), 0444);
-  struct TCase {
-    const char* Name;
-    std::string Path;
-    bool Skip;
-  };
-  const TCase cases[] = {
-      {"a directory", dir.Path, false},
-      {"a file that may not be written", locked, geteuid() == 0},  // root writes anything
-      {"a name with a NUL", locked + std::string(1, '\0') + "x", false},
-      {"an empty name", "", false},
-      {"a missing folder", dir.File("no/such"), false},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    if (c.Skip) continue;
+  const std::string paths[] = {dir.Path, locked + std::string(1, '\0') + "x", "",
+                               dir.File("no/such"), geteuid() == 0 ? "" : locked};
+  for (const std::string& p : paths) {  // root may write a read-only file
+    SCOPED_TRACE(p);
     TSafeFileWriter w;
-    EXPECT_FALSE(w.Open(c.Path));
+    EXPECT_FALSE(w.Open(p));
     EXPECT_EQ(w.File(), nullptr);
     EXPECT_FALSE(w.Commit());
     std::string message;
     try {
-      TFileStream f(c.Path, fmCreate);
+      TFileStream f(p, fmCreate);
     } catch (const EInOutError& e) {
       message = e.Message();  // whole: what() would stop at the NUL
     }
-    EXPECT_EQ(message, "Cannot open file \"" + c.Path + "\"");
+    EXPECT_EQ(message, "Cannot open file \"" + p + "\"");
   }
   EXPECT_EQ(ReadAll(locked), "read only");
-  EXPECT_EQ(dir.Count(), 1u);
+  EXPECT_EQ(dir.Count(), 1);
 }
 
 // A TFileStream in fmCreate mode puts its file in place when closed or destroyed normally,
@@ -141,27 +127,21 @@ TEST(TSafeFileWriter, RefusedTargets) {
 TEST(TFileStream, CreateModeReplacesOnlyAWholeFile) {
   TFolder dir;
   const std::string path = dir.File("data");
-  struct TCase {
-    const char* Name;
-    bool Throw;
-    bool Close;
-    const char* Left;
-  };
-  for (const TCase& c :
-       {TCase{"closed", false, true, "new"}, TCase{"destroyed", false, false, "new"},
-        TCase{"unwound", true, false, "old"}}) {
-    SCOPED_TRACE(c.Name);
+  // closed, destroyed, unwound by an exception: what the target holds after
+  const char* const left[] = {"new", "new", "old"};
+  for (int how = 0; how < 3; ++how) {
+    SCOPED_TRACE(how);
     WriteAll(path, "old");
     try {
       TFileStream f(path, fmCreate);
       f.WriteBuffer("new", 3);
       EXPECT_EQ(ReadAll(path), "old");  // nothing replaced before the end
-      if (c.Close) f.Close();
-      if (c.Throw) throw std::runtime_error("stop");
+      if (how == 0) f.Close();
+      if (how == 2) throw std::runtime_error("stop");
     } catch (const std::runtime_error&) {
     }
-    EXPECT_EQ(ReadAll(path), c.Left);
-    EXPECT_EQ(dir.Count(), 1u);
+    EXPECT_EQ(ReadAll(path), left[how]);
+    EXPECT_EQ(dir.Count(), 1);
   }
   // After Close the stream reads and writes nothing.
   TFileStream f(path, fmCreate);

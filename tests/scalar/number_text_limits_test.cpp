@@ -1,5 +1,5 @@
-// Number texts at the limits of their arguments (no std:: exception, decimals held to what a
-// double can need), NaN angle parts, and angle texts whose rounding carries into the next field.
+// Number texts at the limits of their arguments, NaN angle parts, and angle texts whose
+// rounding carries into the next field.
 #include <cmath>
 #include <limits>
 #include <string>
@@ -31,13 +31,12 @@ TEST(NumberTextLimits, DecimalsAndWidthsAreClamped) {
 
 TEST(ConvertDegrees, NaNMinutesOrSecondsAreOutOfRange) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const std::string minutes = "ConvertDegrees: invalid range of minutes";
-  const std::string seconds = "ConvertDegrees: invalid range of seconds";
+  const std::string minutes = "ConvertDegrees: invalid range of minutes",
+                    seconds = "ConvertDegrees: invalid range of seconds";
   const struct {
     double Min, Sec;
     const std::string& Msg;
-  } cases[] = {
-      {nan, 0.0, minutes}, {-nan, 30.0, minutes}, {nan, nan, minutes}, {0.0, nan, seconds}};
+  } cases[] = {{nan, 0, minutes}, {-nan, 30, minutes}, {nan, nan, minutes}, {0, nan, seconds}};
   for (const auto& c : cases) {
     for (const TDegreeFormat in : {dfDecDeg, dfDegMin, dfDegMinSec}) {
       SCOPED_TRACE(c.Msg + " from format " + std::to_string(in));
@@ -51,9 +50,8 @@ TEST(ConvertDegrees, NaNMinutesOrSecondsAreOutOfRange) {
 TEST(DegreeToStr, RoundingCarriesIntoTheNextField) {
   // 0.0333333323 degrees are 119.9999963 seconds: 2 minutes 0 seconds at whole seconds.
   EXPECT_EQ(DegreeToStr(-1000000.0333333323, dfDegMinSec, 0), "-1000000" + kDeg + "  2'   0\"");
-  // Angles a hair below every whole second of a stretch ending on a whole degree, at several
-  // magnitudes: the fields stay below 60 and add up to the angle within half a unit of the
-  // last place (plus the spacing of doubles near 1e8 degrees, 5e-5 seconds).
+  // A hair below each whole second up to a whole degree: fields below 60 that add up to the
+  // angle within half a last-place unit (plus 5e-5 s, the spacing of doubles near 1e8 degrees).
   for (const double whole : {0.0, 1000000.0, -1000000.0, 123456789.0}) {
     for (int dec = 0; dec <= 3; ++dec) {
       const double unit = std::pow(10.0, -dec);
