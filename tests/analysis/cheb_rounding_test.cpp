@@ -1,6 +1,5 @@
-// Which Chebyshev designs double precision holds: every accepted design settles through the
-// zero-phase filter within 1e-6 of its pass-band gain, and the measured error, not a rounding
-// bound, decides the borderline ones.
+// Chebyshev designs in double: every accepted one settles through the zero-phase filter within
+// 1e-6 of its gain, and the measured error, not a rounding bound, decides the borderline ones.
 #include <gtest/gtest.h>
 
 #include <algorithm>

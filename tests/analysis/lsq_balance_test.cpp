@@ -23,23 +23,22 @@ TEST(SolveBySingValDecompBalance, RankDeficientStaysMinimumNormInCallersUnits) {
   A.Resize(3, 5);
   y.SetVecSize(5);
   x.SetVecSize(3);
-  double sc = 0, scc = 0, sb = 0, scb = 0;
   for (int i = 1; i <= 5; ++i) {
     A.SetVal(1, i, c[i - 1]);
     A.SetVal(2, i, c[i - 1] * 0x1p20);
     A.SetVal(3, i, 1.0);
     y.SetVal(i, b[i - 1]);
-    sc += c[i - 1], scc += c[i - 1] * c[i - 1], sb += b[i - 1], scb += c[i - 1] * b[i - 1];
   }
   bool nearSingular = false;
   ASSERT_TRUE(detail::SolveBySingValDecomp(&A, &y, &x, nullptr, nearSingular));
   EXPECT_TRUE(nearSingular);
-  const double norm = std::hypot(x.GetVal(1), x.GetVal(2), x.GetVal(3));
-  EXPECT_NEAR(x.GetVal(1) - 0x1p-20 * x.GetVal(2), 0.0, kTol * norm);
-  // The fit of [c, 1] by the normal equations (exact here): slope x1 + 2^20·x2, intercept x3.
-  const double z = (5 * scb - sc * sb) / (5 * scc - sc * sc);
-  EXPECT_NEAR(x.GetVal(1) + 0x1p20 * x.GetVal(2), z, kTol * std::fabs(z));
-  EXPECT_NEAR(x.GetVal(3), (sb - z * sc) / 5, kTol);
+  EXPECT_NEAR(x.GetVal(1) - 0x1p-20 * x.GetVal(2), 0.0,
+              kTol * std::hypot(x.GetVal(1), x.GetVal(2), x.GetVal(3)));
+  // The fit of [c, 1] by the normal equations (sums 9, 31, 18 and 65.5, by hand): slope
+  // 165.5/74 = x1 + 2^20·x2, intercept (18 - 9·slope)/5 = x3.
+  const double z = 165.5 / 74;
+  EXPECT_NEAR(x.GetVal(1) + 0x1p20 * x.GetVal(2), z, kTol * z);
+  EXPECT_NEAR(x.GetVal(3), (18 - 9 * z) / 5, kTol);
 }
 
 // diag(1, 10^-3) has singular values 1 and 10^-3; balanced, 1 and 1.024. A threshold between

@@ -1,6 +1,5 @@
-// Least squares and PseudoInverse·y on the NIST StRD linear-regression sets (and a Pontius-like
-// quadratic), scored by the log relative error against values certified in exact rational
-// arithmetic (tests/reference/nist_lsq_reference.py).
+// Least squares and PseudoInverse·y on NIST StRD linear-regression sets, scored by log relative
+// error against exact rational values (tests/reference/nist_lsq_reference.py).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,12 +42,11 @@ std::vector<TSet> LoadSets() {
         while (std::ssize(s.X) < (i + 1) * s.P) f >> s.X.emplace_back();
       }
     }
-    s.Coef.resize(static_cast<std::size_t>(s.P));
-    s.Sd.resize(static_cast<std::size_t>(s.P));
-    f >> head;
-    for (double& v : s.Coef) f >> v;
-    f >> head;
-    for (double& v : s.Sd) f >> v;
+    for (std::vector<double>* line : {&s.Coef, &s.Sd}) {
+      line->resize(static_cast<std::size_t>(s.P));
+      f >> head;
+      for (double& v : *line) f >> v;
+    }
   }
   return sets;
 }

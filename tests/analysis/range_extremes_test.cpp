@@ -1,6 +1,5 @@
-// Results at the ends of the double range: lines and polygons of any size, random borders whose
-// width overflows, and Student's t at very many degrees of freedom. Reference values from
-// tests/reference/range_extremes_reference.py (mpmath, 50 digits).
+// Ends of the double range: lines and polygons, random borders whose width overflows, Student's t
+// at very many degrees of freedom (tests/reference/range_extremes_reference.py, mpmath).
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,6 +1,5 @@
-// Singular values of graded matrices to digits relative to their own size, and determinants of
-// rows far apart in magnitude. References from tests/reference/graded_reference.py (mpmath at 50
-// digits; exact rational elimination over the double entries).
+// Graded singular values to digits of their own size; determinants of rows far apart in scale
+// (tests/reference/graded_reference.py: mpmath, 50 digits; exact rational elimination).
 #include <gtest/gtest.h>
 
 #include <algorithm>
