@@ -1,11 +1,9 @@
-// Interpolation over abscissa ranges whose width overflows, and complex quotients whose parts lie
-// many orders apart (Baudin and Smith's hard cases; values from
-// tests/reference/range_extremes_reference.py, mpmath at 50 digits).
+// Interpolation over abscissa widths that overflow; complex quotients of Baudin and Smith's hard
+// cases (tests/reference/range_extremes_reference.py, mpmath at 50 digits).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <span>
-#include <string>
 
 #include "nuv/scalar/NUV_complex.hpp"
 #include "nuv/scalar/NUV_math1.hpp"
@@ -15,7 +13,6 @@ namespace nuv {
 namespace {
 
 using test::RelNear;
-using test::UlpNear;
 
 // A few roundings of the interpolation formula.
 constexpr double kFewRoundings = 1e-15;
@@ -23,16 +20,13 @@ constexpr double kFewRoundings = 1e-15;
 TEST(RangeExtremes, InterpolationWhereTheAbscissaWidthOverflows) {
   const double table[] = {0.0, 1.0};
   const TDouble2DArray xy{{-1e308, 1e308}, {0.0, 1.0}};
-  struct Case {
-    double X, Y;
-  };
   // Inside, and extended past either end along the end segment.
-  for (const Case c :
-       {Case{0.0, 0.5}, Case{5e307, 0.75}, Case{1.7e308, 1.35}, Case{-1.7e308, -0.35}}) {
-    SCOPED_TRACE(c.X);
-    EXPECT_TRUE(RelNear(InterpolTable(c.X, -1e308, 1e308, std::span<const double>(table)), c.Y,
-                        kFewRoundings));
-    EXPECT_TRUE(RelNear(InterpolXYTable(c.X, xy), c.Y, kFewRoundings));
+  for (const auto& [x, y] :
+       {std::pair{0.0, 0.5}, {5e307, 0.75}, {1.7e308, 1.35}, {-1.7e308, -0.35}}) {
+    SCOPED_TRACE(x);
+    EXPECT_TRUE(
+        RelNear(InterpolTable(x, -1e308, 1e308, std::span<const double>(table)), y, kFewRoundings));
+    EXPECT_TRUE(RelNear(InterpolXYTable(x, xy), y, kFewRoundings));
   }
 }
 
@@ -41,19 +35,17 @@ TEST(RangeExtremes, ComplexQuotientsOfBaudinAndSmith) {
     int Ar, Ai, Br, Bi;  // powers of two of the parts
     double Re, Im;
   };
-  const Case cases[] = {
-      {1023, -1023, 677, -677, 1.4334366349937946948e+104, -3.6455610097781987461e-304},
-      {0, 0, 0, 1023, 1.1125369292536006915e-308, -1.1125369292536006915e-308},
-      {-71, 1021, 1001, -323, 1.9762625833649861767e-323, 1048576.0},
-      {-347, -54, -1037, -1058, 3.898125604559113301e+289, 8.1749619078523535774e+295},
-      {-622, -1071, -343, -798, 1.0295115178936057836e-84, 6.9714598751507623169e-220}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.Ar) + " " + std::to_string(c.Ai) + " / " + std::to_string(c.Br) +
-                 " " + std::to_string(c.Bi));
+  for (const Case& c :
+       {Case{1023, -1023, 677, -677, 1.4334366349937946948e+104, -3.6455610097781987461e-304},
+        Case{0, 0, 0, 1023, 1.1125369292536006915e-308, -1.1125369292536006915e-308},
+        Case{-71, 1021, 1001, -323, 1.9762625833649861767e-323, 1048576.0},
+        Case{-347, -54, -1037, -1058, 3.898125604559113301e+289, 8.1749619078523535774e+295},
+        Case{-622, -1071, -343, -798, 1.0295115178936057836e-84, 6.9714598751507623169e-220}}) {
+    SCOPED_TRACE(c.Ar);  // unique in the table
     const TComplex q = CpxDiv(Cpx(std::ldexp(1.0, c.Ar), std::ldexp(1.0, c.Ai)),
                               Cpx(std::ldexp(1.0, c.Br), std::ldexp(1.0, c.Bi)));
-    EXPECT_TRUE(UlpNear(static_cast<double>(q.re), c.Re, 2));
-    EXPECT_TRUE(UlpNear(static_cast<double>(q.im), c.Im, 2));
+    EXPECT_TRUE(test::UlpNear(static_cast<double>(q.re), c.Re, 2));
+    EXPECT_TRUE(test::UlpNear(static_cast<double>(q.im), c.Im, 2));
   }
 }
 
