@@ -1,5 +1,6 @@
 // TMatrix against its peers on the same input, single thread: singular value decomposition
-// (500×500, 2000×200), inverse and determinant (500×500), product (500×500).
+// with both sets of vectors (400×400, 500×500, 2000×200; Eigen's BDCSVD, GSL, LAPACK's dgesvd),
+// inverse and determinant (500×500), product (500×500).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #endif
 #if defined(NUV_HAVE_EIGEN)
 #include <Eigen/Dense>
+#include <Eigen/SVD>
 #endif
 
 namespace {
@@ -55,7 +57,30 @@ void BM_SVD_nuv(benchmark::State& state) {
     benchmark::DoNotOptimize(nuv::detail::SingValDecompCore(&a, &v, &w));
   }
 }
-BENCHMARK(BM_SVD_nuv)->Args({500, 500})->Args({2000, 200})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SVD_nuv)
+    ->Args({400, 400})
+    ->Args({500, 500})
+    ->Args({2000, 200})
+    ->Unit(benchmark::kMillisecond);
+
+#if defined(NUV_HAVE_EIGEN)
+// Thin U and V: the same output as ours.
+void BM_SVD_eigen_BDCSVD(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  const int cols = static_cast<int>(state.range(1));
+  const auto in = Input(rows, cols, 1);
+  const Eigen::MatrixXd a = Eigen::Map<const Eigen::MatrixXd>(in.data(), rows, cols);
+  for (auto _ : state) {
+    Eigen::BDCSVD<Eigen::MatrixXd> svd(a, Eigen::ComputeThinU | Eigen::ComputeThinV);
+    benchmark::DoNotOptimize(svd.singularValues().data());
+  }
+}
+BENCHMARK(BM_SVD_eigen_BDCSVD)
+    ->Args({400, 400})
+    ->Args({500, 500})
+    ->Args({2000, 200})
+    ->Unit(benchmark::kMillisecond);
+#endif
 
 #if defined(NUV_HAVE_GSL)
 gsl_matrix* GslFrom(const std::vector<double>& in, int rows, int cols) {
