@@ -37,15 +37,7 @@ def lsq(xs, ys, order):
     powers = [[x ** i for i in range(2 * k)] for x in fx]
     a = [[sum(p[i + j] for p in powers) for j in range(k)] for i in range(k)]
     b = [sum(y * p[i] for y, p in zip(fy, powers)) for i in range(k)]
-    m = [row[:] + [v] for row, v in zip(a, b)]
-    for c in range(k):
-        piv = next(r for r in range(c, k) if m[r][c] != 0)
-        m[c], m[piv] = m[piv], m[c]
-        for r in range(k):
-            if r != c and m[r][c] != 0:
-                f = m[r][c] / m[c][c]
-                m[r] = [u - f * v for u, v in zip(m[r], m[c])]
-    return [m[i][k] / m[i][i] for i in range(k)]
+    return nist.solve_exact(a, b)
 
 
 def sets():
